@@ -23,8 +23,8 @@
 #include "cgi/request.h"
 #include "forecast/model_value.h"
 #include "forecast/natal.h"
-#include "study/evaluate.h"
-#include "study/prices.h"
+#include "evaluate/evaluate.h"
+#include "prices/prices.h"
 #include "installed_dir.h"
 
 namespace fs = std::filesystem;
@@ -33,8 +33,8 @@ namespace {
 
 using sd::bench::InstalledDir;
 
-const sd::study::PriceSeries& Prices() {
-  static const auto p = sd::study::ReadPrices(std::string(STOCKDYN_SOURCE_DIR) + "/assets/prices/dow30/IBM.csv");
+const sd::prices::PriceSeries& Prices() {
+  static const auto p = sd::prices::ReadPrices(std::string(STOCKDYN_SOURCE_DIR) + "/assets/prices/dow30/IBM.csv");
   return p;
 }
 
@@ -50,13 +50,13 @@ void RunEvaluation(benchmark::State& state, int threads, int random_natal) {
   auto natal = std::make_unique<sd::astro::ChartData>();
   if (!sd::forecast::LoadNatalChart(dir, "IBM Corp", *natal)) state.SkipWithError("IBM Corp not in Nyse.mil");
   const auto model = sd::forecast::LoadModel(dir + "stock.hyp");
-  sd::study::EvaluationOptions o;
+  sd::evaluate::EvaluationOptions o;
   o.Threads = threads;
   o.RandomNatal = random_natal;
   const auto& p = Prices();
   size_t dates = 0;
   for (auto _ : state) {
-    const auto ev = sd::study::Evaluate(*model, *natal, -5.0, metrics.get(), p, p.Dates.front(),
+    const auto ev = sd::evaluate::Evaluate(*model, *natal, -5.0, metrics.get(), p, p.Dates.front(),
                                         p.Dates.back(), o);
     dates = ev.Dates.size();
     benchmark::DoNotOptimize(ev.Horizons.front().Ic);
@@ -84,7 +84,7 @@ void RequestPerDate(benchmark::State& state) {
   // Every 97th date: a sample across the ten years.
   size_t i = 1;
   for (auto _ : state) {
-    const std::string now = sd::study::FormatDate(p.Dates[i]) + " 12:00:00";
+    const std::string now = sd::prices::FormatDate(p.Dates[i]) + " 12:00:00";
     setenv(sd::host::kTestClockVariable, now.c_str(), 1);
     std::ostringstream page;
     benchmark::DoNotOptimize(sd::cgi::RunRequest(page));

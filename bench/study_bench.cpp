@@ -24,16 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "eventstudy/partial.h"
-#include "eventstudy/study.h"
-#include "eventstudy/universe.h"
+#include "study/partial.h"
+#include "study/study.h"
+#include "study/universe.h"
 #include "forecast/natal.h"
 #include "installed_dir.h"
-#include "study/prices.h"
+#include "prices/prices.h"
 
 namespace {
 
-using sd::eventstudy::StudySeries;
+using sd::study::StudySeries;
 
 struct Universe {
   std::deque<sd::astro::ChartData> Natals;
@@ -45,11 +45,11 @@ const Universe& Dow30() {
   static const Universe u = [] {
     Universe out;
     const std::string dir = sd::bench::InstalledDir().string() + "/";
-    for (const auto& row : sd::eventstudy::ReadUniverse(std::string(STOCKDYN_SOURCE_DIR) +
+    for (const auto& row : sd::study::ReadUniverse(std::string(STOCKDYN_SOURCE_DIR) +
                                                         "/assets/prices/dow30-universe.csv")) {
       StudySeries s;
       s.Label = row.Label;
-      s.Prices = sd::study::ReadPrices(row.Prices);
+      s.Prices = sd::prices::ReadPrices(row.Prices);
       if (!row.Security.empty()) {
         out.Natals.emplace_back();
         if (sd::forecast::LoadNatalChart(dir, row.Security, out.Natals.back())) {
@@ -72,7 +72,7 @@ double PeakRssKb() {
 
 void Run(benchmark::State& state, std::vector<StudySeries> series, int permutations, int random_natal,
          std::vector<std::string> families = {}) {
-  sd::eventstudy::StudySettings settings;
+  sd::study::StudySettings settings;
   settings.Permutations = permutations;
   settings.RandomNatal = random_natal;
   settings.Families = std::move(families);
@@ -80,7 +80,7 @@ void Run(benchmark::State& state, std::vector<StudySeries> series, int permutati
   int tests = 0;
   size_t observations = 0;
   for (auto _ : state) {
-    const auto r = sd::eventstudy::RunStudy(series, settings);
+    const auto r = sd::study::RunStudy(series, settings);
     tests = r.Tests;
     observations = 0;
     for (const auto& f : r.Families) observations += static_cast<size_t>(f.Observations);
@@ -133,24 +133,24 @@ BENCHMARK(StudyRandomNatal)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kSecond)-
 
 void StudyShard(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  sd::eventstudy::StudySettings settings;
+  sd::study::StudySettings settings;
   settings.Permutations = 999;
   settings.RandomNatal = 8;
   settings.Threads = 1;
-  sd::eventstudy::StudyContext context;
+  sd::study::StudyContext context;
   context.Settings = settings;
-  const sd::eventstudy::Fingerprint print{"stockdyn", "", ""};
+  const sd::study::Fingerprint print{"stockdyn", "", ""};
   size_t bytes = 0;
   for (auto _ : state) {
-    const auto shard = sd::eventstudy::RunStudyShard(Dow30().Series, settings, count > 1 ? 1 : 0, count);
-    bytes = sd::eventstudy::PartialText(print, {}, context, Dow30().Series, shard).size();
+    const auto shard = sd::study::RunStudyShard(Dow30().Series, settings, count > 1 ? 1 : 0, count);
+    bytes = sd::study::PartialText(print, {}, context, Dow30().Series, shard).size();
   }
   // Taken before shard 0 runs (outside the timed loop) for the size of its file.
   state.counters["peak_rss_kb"] = PeakRssKb();
   state.counters["partial_kb"] = static_cast<double>(bytes) / 1024;
   if (count > 1) {
-    const auto first = sd::eventstudy::RunStudyShard(Dow30().Series, settings, 0, count);
-    bytes = sd::eventstudy::PartialText(print, {}, context, Dow30().Series, first).size();
+    const auto first = sd::study::RunStudyShard(Dow30().Series, settings, 0, count);
+    bytes = sd::study::PartialText(print, {}, context, Dow30().Series, first).size();
   }
   state.counters["shard0_partial_kb"] = static_cast<double>(bytes) / 1024;
 }

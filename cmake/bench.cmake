@@ -68,13 +68,13 @@ if(benchmark_FOUND)
 
   # An evaluation of ten years of prices against the requests it replaces.
   add_executable(evaluate_bench ${CMAKE_SOURCE_DIR}/bench/evaluate_bench.cpp)
-  target_link_libraries(evaluate_bench PRIVATE sd_study sd_cgi benchmark::benchmark)
+  target_link_libraries(evaluate_bench PRIVATE sd_evaluate sd_cgi benchmark::benchmark)
   stockdyn_build_paths(evaluate_bench)
   set_target_properties(evaluate_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
   # The event study over the Dow 30 and how its cost grows with series, years, B and R.
   add_executable(study_bench ${CMAKE_SOURCE_DIR}/bench/study_bench.cpp)
-  target_link_libraries(study_bench PRIVATE sd_eventstudy sd_host benchmark::benchmark)
+  target_link_libraries(study_bench PRIVATE sd_study sd_host benchmark::benchmark)
   stockdyn_build_paths(study_bench)
   set_target_properties(study_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "data/hash.h"
+
 namespace sd::api {
 namespace {
 
@@ -90,17 +92,7 @@ void WriteCgiResponse(const Response& response, bool head, std::ostream& out) {
   if (!head && response.status != 304) out << response.body;
 }
 
-std::string Fnv1a64Hex(std::string_view bytes) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) out[i] = kHex[h & 15];
-  return out;
-}
+std::string Fnv1a64Hex(std::string_view bytes) { return data::HexDigits(data::Fnv1a64(bytes), 16); }
 
 std::string EntityTag(const std::vector<std::string>& parts) {
   std::string joined;

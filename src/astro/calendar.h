@@ -1,6 +1,8 @@
 #pragma once
 // The civil calendar: calendar dates and clock times <-> moments, the packed H.MMSS clock, and
 // the local clock of a time zone. Julian calendar up to 1582-10-04, Gregorian after.
+#include <cstdint>
+
 #include "astro/moment.h"
 
 namespace sd::astro {
@@ -22,6 +24,14 @@ bool IsCalendarDate(int year, int month, int day);
 ChartMoment MomentFromDate(int year, int month, int day, double hours);
 // Inverse of MomentFromDate. NoValue gives 1 January of year 1, 0 h.
 CivilDate DateFromMoment(ChartMoment t);
+
+// The day of the week of a Julian Day Number (the whole JD of a day's noon): 0 Monday .. 6
+// Sunday, since JDN 0 fell on a Monday. Whatever the calendar that named the day, its JDN
+// decides: the one weekday rule of the model's calendar events, the axis' weekends and the
+// time-zone rules' "Sunday of the month".
+constexpr int WeekdayOfJdn(int64_t jdn) { return static_cast<int>(((jdn % 7) + 7) % 7); }
+// The JDN of 1970-01-01 (proleptic Gregorian), the epoch that time-zone files count from.
+inline constexpr int64_t kJdnOf1970 = 2440588;
 
 // Packed H.MMSS <-> decimal hours (or degrees). Minutes or seconds rounding to 60 are not carried.
 double HmsToDecimal(double hms);

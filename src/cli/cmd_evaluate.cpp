@@ -18,11 +18,11 @@
 #include "cli/json.h"
 #include "cli/progress.h"
 #include "cli/security_options.h"
-#include "cli/study_options.h"
+#include "cli/price_options.h"
 #include "forecast/model_value.h"
-#include "study/evaluate.h"
-#include "study/prices.h"
-#include "study/report.h"
+#include "evaluate/evaluate.h"
+#include "prices/prices.h"
+#include "evaluate/report.h"
 
 namespace sd::cli {
 
@@ -57,8 +57,8 @@ struct Options {
   std::string prices, details, report;
   std::string horizons_text = "1,2,5,10,20";
   bool force = false;
-  std::optional<study::Date> from, to;
-  study::EvaluationOptions eval;
+  std::optional<prices::Date> from, to;
+  evaluate::EvaluationOptions eval;
 };
 
 bool ParseHorizons(const std::string& text, std::vector<int>& out) {
@@ -124,7 +124,7 @@ int RunEvaluate(const Args& args) {
     const std::vector<std::string> inputs = StudyInputs(dir, model_path, o.prices);
     if (!o.details.empty()) CheckOutput(o.details, kDetailsCsv, inputs, o.force);
     if (!o.report.empty()) CheckOutput(o.report, kHtmlReport, inputs, o.force);
-    const study::PriceSeries prices = study::ReadPrices(o.prices);
+    const prices::PriceSeries prices = prices::ReadPrices(o.prices);
     if (prices.Dates.size() < 2) throw std::runtime_error(o.prices + ": fewer than two prices");
     const auto metrics = host::OpenMetricTable(dir);
     const auto charts = NewRequestCharts(host::LocalNow());
@@ -132,33 +132,33 @@ int RunEvaluate(const Args& args) {
     if (!LoadSecurity(kCommand, dir, o.common.security, natal)) return 1;
     UseSecurityZoneUnlessGiven(o.common, natal);
     const auto model = forecast::LoadModel(model_path);
-    const study::Date from = o.from.value_or(prices.Dates.front());
-    const study::Date to = o.to.value_or(prices.Dates.back());
-    const study::Evaluation ev = study::Evaluate(*model, natal, o.common.zone.packed,
+    const prices::Date from = o.from.value_or(prices.Dates.front());
+    const prices::Date to = o.to.value_or(prices.Dates.back());
+    const evaluate::Evaluation ev = evaluate::Evaluate(*model, natal, o.common.zone.packed,
                                                  metrics.get(), prices, from, to,
                                                  o.eval);
     // Figures of nothing are no result: a span without one evaluation date, or prices that never
     // move (no horizon has a correlation), stop the run instead of printing zeros.
     if (ev.Dates.empty())
-      throw std::runtime_error(o.prices + ": no price date from " + study::FormatDate(from) + " to " +
-                               study::FormatDate(to) + " has an earlier price date: nothing to evaluate");
+      throw std::runtime_error(o.prices + ": no price date from " + prices::FormatDate(from) + " to " +
+                               prices::FormatDate(to) + " has an earlier price date: nothing to evaluate");
     if (std::none_of(ev.Horizons.begin(), ev.Horizons.end(),
-                     [](const study::HorizonResult& h) { return std::isfinite(h.Ic); }))
+                     [](const evaluate::HorizonResult& h) { return std::isfinite(h.Ic); }))
       throw std::runtime_error(o.prices + ": no horizon has a correlation to measure (the prices or the "
                                "forecast do not change over the span): nothing to evaluate");
     // A correlation of a handful of pairs is a figure of nothing too: a horizon is judged only
     // with the pairs its circular shifts need, twice the smallest shift.
-    const auto enough = [](const study::HorizonResult& h) { return h.Pairs >= 2 * study::MinimumShift(h.Days); };
+    const auto enough = [](const evaluate::HorizonResult& h) { return h.Pairs >= 2 * evaluate::MinimumShift(h.Days); };
     if (std::none_of(ev.Horizons.begin(), ev.Horizons.end(), enough)) {
-      const study::HorizonResult& most = *std::max_element(
+      const evaluate::HorizonResult& most = *std::max_element(
           ev.Horizons.begin(), ev.Horizons.end(),
-          [](const study::HorizonResult& a, const study::HorizonResult& b) { return a.Pairs < b.Pairs; });
+          [](const evaluate::HorizonResult& a, const evaluate::HorizonResult& b) { return a.Pairs < b.Pairs; });
       throw std::runtime_error(o.prices + ": too few pairs to judge: the most at any horizon is " +
                                std::to_string(most.Pairs) + " (" + std::to_string(most.Days) +
                                " days), and a horizon of h days needs at least twice max(20, h) (" +
-                               std::to_string(2 * study::MinimumShift(most.Days)) + " here)");
+                               std::to_string(2 * evaluate::MinimumShift(most.Days)) + " here)");
     }
-    study::EvaluationContext c;
+    evaluate::EvaluationContext c;
     c.Security = PrintedName(o.common.security);
     c.ZoneName = o.common.zone_name;
     c.Zone = o.common.zone.packed;
@@ -166,10 +166,10 @@ int RunEvaluate(const Args& args) {
     c.Prices = &prices;
     c.Permutations = o.eval.Permutations;
     c.Seed = o.eval.Seed;
-    out = o.common.format == "json" ? JsonText(study::EvaluationJson(c, ev))
-                                    : study::EvaluationText(c, ev);
-    if (!o.details.empty()) details = study::DetailsCsv(ev, prices, o.eval.Horizons);
-    if (!o.report.empty()) report = study::EvaluationHtml(c, ev);
+    out = o.common.format == "json" ? JsonText(evaluate::EvaluationJson(c, ev))
+                                    : evaluate::EvaluationText(c, ev);
+    if (!o.details.empty()) details = evaluate::DetailsCsv(ev, prices, o.eval.Horizons);
+    if (!o.report.empty()) report = evaluate::EvaluationHtml(c, ev);
   } catch (const std::exception& e) {
     return WorkFailed(kCommand, e.what());
   }

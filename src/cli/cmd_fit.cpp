@@ -17,16 +17,18 @@
 #include "cli/progress.h"
 #include "cli/security_options.h"
 #include "data/text_escape.h"
-#include "cli/study_options.h"
+#include "cli/price_options.h"
 #include "cli/output_kinds.h"
 #include "data/atomic_file.h"
 #include "data/cp1251.h"
 #include "forecast/model_value.h"
-#include "study/evaluate.h"
-#include "study/fit.h"
-#include "study/fit_input.h"
-#include "study/model_weights.h"
-#include "study/prices.h"
+#include "forecast/natal.h"
+#include "evaluate/evaluate.h"
+#include "evaluate/fit.h"
+#include "evaluate/fit_input.h"
+#include "evaluate/model_weights.h"
+#include "prices/prices.h"
+#include "stats/draws.h"
 
 namespace sd::cli {
 
@@ -63,7 +65,7 @@ struct Options {
   SecurityOptions common;
   std::string prices, out;
   int horizon = 0;
-  std::optional<study::Date> train_from, train_to, test_from, test_to;
+  std::optional<prices::Date> train_from, train_to, test_from, test_to;
   int folds = 0;
   std::string report;  // --report: the HTML page
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -121,7 +123,7 @@ std::optional<int> ParseOptions(const Args& args, Options& o) {
   return std::nullopt;
 }
 
-Json Stats(const study::SignalStats& s, bool with_p) {
+Json Stats(const evaluate::SignalStats& s, bool with_p) {
   Json j;
   j["pairs"] = s.Pairs;
   j["ic"] = JsonValue(s.Ic);
@@ -141,8 +143,8 @@ std::string Num(double v, const char* fmt = "%.4f") {
 
 // The training and test spans and the fit's settings: the dates given, else training over the
 // first two thirds of the prices and testing over the rest.
-study::FitOptions FitSettings(const Options& o, const study::PriceSeries& prices) {
-  study::FitOptions f;
+evaluate::FitOptions FitSettings(const Options& o, const prices::PriceSeries& prices) {
+  evaluate::FitOptions f;
   f.TrainFrom = o.train_from.value_or(prices.Dates.front());
   f.TestTo = o.test_to.value_or(prices.Dates.back());
   if (o.train_to) {
@@ -162,44 +164,44 @@ study::FitOptions FitSettings(const Options& o, const study::PriceSeries& prices
 
 // The model's signals at the price dates for the natal chart, the fit, and with --random-natal
 // the same fit's test IC for charts of random moments near the natal one.
-study::FitResult FitToPrices(const Options& o, const study::PriceSeries& prices,
-                             const study::FitOptions& f, const model::TEvList& unit,
+evaluate::FitResult FitToPrices(const Options& o, const prices::PriceSeries& prices,
+                             const evaluate::FitOptions& f, const model::TEvList& unit,
                              const astro::ChartData& natal, const eval::TPlanetary_T* metrics) {
-  const std::vector<study::Date> dates = study::EvaluationDates(prices, f.TrainFrom, f.TestTo);
-  study::MidnightInputs mi;
+  const std::vector<prices::Date> dates = evaluate::EvaluationDates(prices, f.TrainFrom, f.TestTo);
+  evaluate::MidnightInputs mi;
   mi.Model = &unit;
   mi.Zone = o.common.zone.packed;
   mi.Metrics = metrics;
   mi.Threads = o.threads;
-  study::MidnightRange(dates, prices, o.horizon, mi.First, mi.Last);
+  evaluate::MidnightRange(dates, prices, o.horizon, mi.First, mi.Last);
   // One bar over the true chart and every random one: each is a whole pass over the midnights.
   const auto bar = ProgressBar("fitting", "midnights");
   const int charts = 1 + o.random_natal;
   int chart = 0;
   if (bar) mi.Progress = [&](int done, int total) { bar(chart * total + done, charts * total); };
-  const auto truth = study::ComputeMidnightSeries(mi, {natal}, true);
-  const study::FitInput input = study::MakeFitInput(truth[0], prices, dates, o.horizon);
-  study::FitResult r = study::Fit(input, f);
+  const auto truth = evaluate::ComputeMidnightSeries(mi, {natal}, true);
+  const evaluate::FitInput input = evaluate::MakeFitInput(truth[0], prices, dates, o.horizon);
+  evaluate::FitResult r = evaluate::Fit(input, f);
   if (o.random_natal > 0) {
     std::vector<Eigen::MatrixXd> random;
-    for (astro::ChartMoment t : study::DrawNatalMoments(natal.Moment, o.random_natal, o.seed)) {
+    for (astro::ChartMoment t : stats::DrawNatalMoments(natal.Moment, o.random_natal, o.seed)) {
       ++chart;
-      const auto series = study::ComputeMidnightSeries(mi, {study::NatalAt(natal, t)}, true);
-      random.push_back(study::MakeFitInput(series[0], prices, dates, o.horizon).Signals);
+      const auto series = evaluate::ComputeMidnightSeries(mi, {forecast::NatalAt(natal, t)}, true);
+      random.push_back(evaluate::MakeFitInput(series[0], prices, dates, o.horizon).Signals);
     }
-    r.RandomNatal = study::RandomNatalNull(input, f, r.Test.Ic, random);
+    r.RandomNatal = evaluate::RandomNatalNull(input, f, r.Test.Ic, random);
   }
   return r;
 }
 
 struct ScaledWeights {
   double scale = 1;
-  std::vector<study::WeightChange> changes;  // one per section, in the model's order
+  std::vector<evaluate::WeightChange> changes;  // one per section, in the model's order
 };
 
 // Written weights: the fitted ones on the scale of the model's own largest weight.
-ScaledWeights ScaleToModel(const std::vector<study::ModelSection>& sections,
-                           const study::FitResult& r) {
+ScaledWeights ScaleToModel(const std::vector<evaluate::ModelSection>& sections,
+                           const evaluate::FitResult& r) {
   double largest_in = 0, largest_fit = 0;
   for (int j : r.Fitted) {
     largest_in = std::max(largest_in, std::abs(sections[static_cast<size_t>(j)].Weight));
@@ -224,9 +226,9 @@ ScaledWeights ScaleToModel(const std::vector<study::ModelSection>& sections,
   return w;
 }
 
-Json FitDocument(const Options& o, const std::string& model_path, const study::FitOptions& f,
-                 const study::FitResult& r, const std::vector<study::ModelSection>& sections,
-                 const ScaledWeights& w, const study::RewriteResult& rw) {
+Json FitDocument(const Options& o, const std::string& model_path, const evaluate::FitOptions& f,
+                 const evaluate::FitResult& r, const std::vector<evaluate::ModelSection>& sections,
+                 const ScaledWeights& w, const evaluate::RewriteResult& rw) {
   Json doc;
   doc["security"] = PrintedName(o.common.security);
   doc["zone"] = o.common.zone_name.empty() ? Json(nullptr) : Json(o.common.zone_name);
@@ -234,8 +236,8 @@ Json FitDocument(const Options& o, const std::string& model_path, const study::F
   doc["out"] = o.out.empty() ? Json(nullptr) : Json(o.out);
   doc["prices"] = o.prices;
   doc["horizon"] = o.horizon;
-  doc["train"] = {{"from", study::FormatDate(f.TrainFrom)}, {"to", study::FormatDate(f.TrainTo)}, {"pairs", r.TrainPairs}};
-  doc["test"] = {{"from", study::FormatDate(f.TestFrom)}, {"to", study::FormatDate(f.TestTo)}};
+  doc["train"] = {{"from", prices::FormatDate(f.TrainFrom)}, {"to", prices::FormatDate(f.TrainTo)}, {"pairs", r.TrainPairs}};
+  doc["test"] = {{"from", prices::FormatDate(f.TestFrom)}, {"to", prices::FormatDate(f.TestTo)}};
   doc["fitted_weights"] = static_cast<int>(r.Fitted.size());
   doc["penalties_tried"] = r.PenaltiesTried;
   doc["penalty"] = r.Model.Lambda;
@@ -257,7 +259,7 @@ Json FitDocument(const Options& o, const std::string& model_path, const study::F
   if (o.folds > 0) {
     Json folds = Json::array();
     for (const auto& b : r.Folds)
-      folds.push_back({{"from", study::FormatDate(b.From)}, {"to", study::FormatDate(b.To)}, {"train_pairs", b.TrainPairs},
+      folds.push_back({{"from", prices::FormatDate(b.From)}, {"to", prices::FormatDate(b.To)}, {"train_pairs", b.TrainPairs},
                        {"penalty", JsonValue(b.Lambda)}, {"pairs", b.Stats.Pairs}, {"ic", JsonValue(b.Stats.Ic)}});
     doc["folds"] = {{"blocks", folds}, {"joined", Stats(r.FoldsJoined, true)}};
   }
@@ -267,7 +269,7 @@ Json FitDocument(const Options& o, const std::string& model_path, const study::F
     ev.push_back({{"section", data::Cp1251ToUtf8(sections[static_cast<size_t>(e)].Name)},
                   {"weight_in", sections[static_cast<size_t>(e)].Weight},
                   {"fitted", fitted ? JsonValue(r.Weights[static_cast<size_t>(e)]) : Json(nullptr)},
-                  {"weight_out", std::stod(study::FormatWeight(w.changes[static_cast<size_t>(e)].Weight))},
+                  {"weight_out", std::stod(evaluate::FormatWeight(w.changes[static_cast<size_t>(e)].Weight))},
                   {"left_out", fitted ? Json(nullptr) : Json("signal constant over the training span")}});
   }
   doc["events"] = ev;
@@ -279,13 +281,13 @@ Json FitDocument(const Options& o, const std::string& model_path, const study::F
 }
 
 // The report as text: spans, penalty, the statistics, the walk-forward blocks and the weights.
-std::string FitText(const Options& o, const Json& doc, const study::FitOptions& f,
-                    const study::FitResult& r) {
+std::string FitText(const Options& o, const Json& doc, const evaluate::FitOptions& f,
+                    const evaluate::FitResult& r) {
   const Json& ev = doc["events"];
   std::string t;
   t += "fit of " + doc["security"].get<std::string>() + " to " + o.prices + ", horizon " + std::to_string(o.horizon) + " days\n";
-  t += "training " + study::FormatDate(f.TrainFrom) + " .. " + study::FormatDate(f.TrainTo) + " (" + std::to_string(r.TrainPairs) +
-       " dates), test " + study::FormatDate(f.TestFrom) + " .. " + study::FormatDate(f.TestTo) + "\n";
+  t += "training " + prices::FormatDate(f.TrainFrom) + " .. " + prices::FormatDate(f.TrainTo) + " (" + std::to_string(r.TrainPairs) +
+       " dates), test " + prices::FormatDate(f.TestFrom) + " .. " + prices::FormatDate(f.TestTo) + "\n";
   t += std::to_string(r.Fitted.size()) + " weights fitted, " + std::to_string(r.Constant.size()) + " events left out (constant), " +
        std::to_string(r.PenaltiesTried) + " penalties tried; penalty " + Num(r.Model.Lambda, "%g") + " (" +
        (o.ridge ? "fixed" : "walk-forward validation") + "), intercept " + Num(r.Model.Intercept, "%.6f") + "\n\n";
@@ -298,7 +300,7 @@ std::string FitText(const Options& o, const Json& doc, const study::FitOptions& 
   if (o.folds > 0) {
     t += "\nwalk-forward block          train  penalty   pairs      IC\n";
     for (const auto& b : r.Folds)
-      t += study::FormatDate(b.From) + " .. " + study::FormatDate(b.To) + Num(b.TrainPairs, "%7.0f") + "  " + Num(b.Lambda, "%7g") +
+      t += prices::FormatDate(b.From) + " .. " + prices::FormatDate(b.To) + Num(b.TrainPairs, "%7.0f") + "  " + Num(b.Lambda, "%7g") +
            Num(b.Stats.Pairs, "%8.0f") + "  " + Num(b.Stats.Ic, "%6.3f") + "\n";
     t += "all blocks joined                          " + Num(r.FoldsJoined.Pairs, "%8.0f") + "  " + Num(r.FoldsJoined.Ic, "%6.3f") +
          "  p " + Num(r.FoldsJoined.PValue, "%.3f") + "\n";
@@ -316,7 +318,7 @@ std::string FitText(const Options& o, const Json& doc, const study::FitOptions& 
 
 // The report as a page: what was fitted on what, the judgement of the test span first (the only
 // figure that counts), then the walk-forward blocks and the weights.
-std::string FitHtml(const Options& o, const Json& doc, const study::FitOptions& f, const study::FitResult& r) {
+std::string FitHtml(const Options& o, const Json& doc, const evaluate::FitOptions& f, const evaluate::FitResult& r) {
   auto esc = [](const std::string& s) { return data::EscapeHtml(s); };
   const std::string security = doc["security"].get<std::string>();
   std::string h = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Fit of " + esc(security) +
@@ -326,9 +328,9 @@ std::string FitHtml(const Options& o, const Json& doc, const study::FitOptions& 
                   "</style>\n</head><body>\n";
   h += "<h1>" + esc(security) + ": weights fitted to its prices</h1>\n";
   h += "<p>Model " + esc(doc["model"].get<std::string>()) + ", prices " + esc(o.prices) + ", horizon " +
-       std::to_string(o.horizon) + " days. Training " + study::FormatDate(f.TrainFrom) + " to " +
-       study::FormatDate(f.TrainTo) + " (" + std::to_string(r.TrainPairs) + " dates), test " +
-       study::FormatDate(f.TestFrom) + " to " + study::FormatDate(f.TestTo) + "; " +
+       std::to_string(o.horizon) + " days. Training " + prices::FormatDate(f.TrainFrom) + " to " +
+       prices::FormatDate(f.TrainTo) + " (" + std::to_string(r.TrainPairs) + " dates), test " +
+       prices::FormatDate(f.TestFrom) + " to " + prices::FormatDate(f.TestTo) + "; " +
        std::to_string(r.Fitted.size()) + " weights fitted, " + std::to_string(r.PenaltiesTried) +
        " penalties tried, penalty " + Num(r.Model.Lambda, "%g") + " (" +
        (o.ridge ? "fixed" : "walk-forward validation") + ").</p>\n";
@@ -357,7 +359,7 @@ std::string FitHtml(const Options& o, const Json& doc, const study::FitOptions& 
     h += "<h2>Walk-forward blocks</h2>\n<table><tr><th>from</th><th>to</th><th>training pairs</th><th>penalty</th>"
          "<th>pairs</th><th>IC</th></tr>\n";
     for (const auto& b : r.Folds)
-      h += "<tr><td>" + study::FormatDate(b.From) + "</td><td>" + study::FormatDate(b.To) + "</td><td>" +
+      h += "<tr><td>" + prices::FormatDate(b.From) + "</td><td>" + prices::FormatDate(b.To) + "</td><td>" +
            Num(b.TrainPairs, "%.0f") + "</td><td>" + Num(b.Lambda, "%g") + "</td><td>" + Num(b.Stats.Pairs, "%.0f") +
            "</td><td>" + Num(b.Stats.Ic, "%.3f") + "</td></tr>\n";
     h += "</table>\n<p>All blocks joined: " + Num(r.FoldsJoined.Pairs, "%.0f") + " pairs, IC " +
@@ -388,30 +390,30 @@ int RunFit(const Args& args) {
     // Refused before the fit, not after it.
     if (!o.out.empty()) CheckOutput(o.out, kModelFile, StudyInputs(dir, model_path, o.prices), o.force);
     if (!o.report.empty()) CheckOutput(o.report, kHtmlReport, StudyInputs(dir, model_path, o.prices), o.force);
-    const study::PriceSeries prices = study::ReadPrices(o.prices);
+    const prices::PriceSeries prices = prices::ReadPrices(o.prices);
     if (prices.Dates.size() < 3) throw std::runtime_error(o.prices + ": fewer than three prices");
     const std::string text = data::ReadWholeFile(model_path);
-    const std::vector<study::ModelSection> sections = study::AcceptedSections(model_path);
+    const std::vector<evaluate::ModelSection> sections = evaluate::AcceptedSections(model_path);
     if (sections.empty()) throw std::runtime_error(model_path + ": no event to fit");
-    const study::FitOptions f = FitSettings(o, prices);
+    const evaluate::FitOptions f = FitSettings(o, prices);
 
     const auto metrics = host::OpenMetricTable(dir);
     const auto charts = NewRequestCharts(host::LocalNow());
     astro::ChartData& natal = charts->Natal;
     if (!LoadSecurity(kCommand, dir, o.common.security, natal)) return 1;
     UseSecurityZoneUnlessGiven(o.common, natal);
-    const auto unit = study::UnitWeightModel(text, sections);
+    const auto unit = evaluate::UnitWeightModel(text, sections);
     if (unit->Count() != static_cast<int>(sections.size())) throw std::runtime_error(model_path + ": the events changed while reading");
 
-    const study::FitResult r = FitToPrices(o, prices, f, *unit, natal, metrics.get());
+    const evaluate::FitResult r = FitToPrices(o, prices, f, *unit, natal, metrics.get());
     // The test span is the only judgement: with fewer pairs than its circular shifts need, there
     // is none, and no model is written as if there were.
-    if (r.Test.Pairs < 2 * study::MinimumShift(o.horizon))
+    if (r.Test.Pairs < 2 * evaluate::MinimumShift(o.horizon))
       throw std::runtime_error(o.prices + ": too few pairs to judge: the test span has " + std::to_string(r.Test.Pairs) +
                                ", and a horizon of " + std::to_string(o.horizon) + " days needs at least " +
-                               std::to_string(2 * study::MinimumShift(o.horizon)));
+                               std::to_string(2 * evaluate::MinimumShift(o.horizon)));
     const ScaledWeights w = ScaleToModel(sections, r);
-    const study::RewriteResult rw = study::RewriteWeights(text, w.changes);
+    const evaluate::RewriteResult rw = evaluate::RewriteWeights(text, w.changes);
     written = rw.Text;
     const Json doc = FitDocument(o, model_path, f, r, sections, w, rw);
     out = o.common.format == "json" ? JsonText(doc) : FitText(o, doc, f, r);

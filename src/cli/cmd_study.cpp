@@ -15,16 +15,16 @@
 #include "cli/json.h"
 #include "cli/output_kinds.h"
 #include "cli/security_options.h"
-#include "cli/study_options.h"
+#include "cli/price_options.h"
 #include "data/natal_db.h"
-#include "eventstudy/document.h"
-#include "eventstudy/partial.h"
-#include "eventstudy/study.h"
-#include "eventstudy/universe.h"
+#include "study/document.h"
+#include "study/partial.h"
+#include "study/study.h"
+#include "study/universe.h"
 #include "forecast/model_value.h"
 #include "forecast/natal.h"
 #include "host/clock.h"
-#include "study/prices.h"
+#include "prices/prices.h"
 
 namespace sd::cli {
 
@@ -71,10 +71,10 @@ struct Options {
   std::string security, prices, universe, zone_text, dir, model, format = "json";
   std::string from_text, to_text, families_text, details, report, shard_text, partial;
   int shard = 0, shards = 0;  // shards 0: the whole study
-  std::optional<study::Date> from, to;
+  std::optional<prices::Date> from, to;
   bool force = false, quiet = false;
   Zone zone;
-  eventstudy::StudySettings settings;
+  study::StudySettings settings;
   std::vector<std::string> families;
 };
 
@@ -104,7 +104,7 @@ bool ParseShard(const std::string& text, int& index, int& count) {
 std::optional<int> ParseOptions(const Args& args, Options& o) {
   std::string seed_text;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  eventstudy::StudySettings& s = o.settings;
+  study::StudySettings& s = o.settings;
   CLI::App app{"", "stockdyn study"};
   SetUpParser(app);
   app.add_option("--security", o.security);
@@ -169,7 +169,7 @@ std::optional<int> ParseOptions(const Args& args, Options& o) {
     if (o.families.empty() || o.families_text.back() == ',' ||
         std::any_of(o.families.begin(), o.families.end(), [](const std::string& f) { return f.empty(); }))
       return usage("--families must be family ids or their leading parts, separated by commas");
-    if (const std::string item = eventstudy::ItemChoosingNothing(o.families); !item.empty())
+    if (const std::string item = study::ItemChoosingNothing(o.families); !item.empty())
       return usage("--families: '" + item + "' names no family");
     s.Families = o.families;
   }
@@ -182,11 +182,11 @@ void LineProgress(const char* stage, int done, int total) {
 }
 
 // The price rows of [from, to].
-study::PriceSeries Cut(study::PriceSeries p, std::optional<study::Date> from, std::optional<study::Date> to) {
+prices::PriceSeries Cut(prices::PriceSeries p, std::optional<prices::Date> from, std::optional<prices::Date> to) {
   size_t a = 0, b = p.Dates.size();
   while (a < b && from && p.Dates[a] < *from) ++a;
   while (b > a && to && p.Dates[b - 1] > *to) --b;
-  p.Dates = std::vector<study::Date>(p.Dates.begin() + static_cast<long>(a), p.Dates.begin() + static_cast<long>(b));
+  p.Dates = std::vector<prices::Date>(p.Dates.begin() + static_cast<long>(a), p.Dates.begin() + static_cast<long>(b));
   p.Prices = std::vector<double>(p.Prices.begin() + static_cast<long>(a), p.Prices.begin() + static_cast<long>(b));
   return p;
 }
@@ -207,16 +207,16 @@ StudyPaths PathsOf(const Options& o) {
 
 // The series a study's options name, with the natal charts they point at.
 struct LoadedStudy {
-  std::vector<eventstudy::UniverseRow> rows;
+  std::vector<study::UniverseRow> rows;
   std::string universe_name;  // empty for --security with --prices
   std::vector<std::string> read;  // the files whose content makes the result
   std::deque<astro::ChartData> natals;
-  std::vector<eventstudy::StudySeries> series;
+  std::vector<study::StudySeries> series;
 };
 
 void ReadRows(const Options& o, const StudyPaths& paths, LoadedStudy& l) {
   if (!o.universe.empty()) {
-    l.rows = eventstudy::ReadUniverse(o.universe);
+    l.rows = study::ReadUniverse(o.universe);
     l.universe_name = o.universe;
   } else {
     l.rows.push_back({PrintedName(o.security), o.security, o.prices, 0});
@@ -229,27 +229,27 @@ void ReadRows(const Options& o, const StudyPaths& paths, LoadedStudy& l) {
 // Needs the process started on the program directory (the natal database).
 void LoadSeries(const Options& o, const StudyPaths& paths, LoadedStudy& l) {
   for (const auto& r : l.rows) {
-    eventstudy::StudySeries s;
+    study::StudySeries s;
     s.Label = r.Label;
     // A price file's fault is told with the universe row that named the file, then where in the
     // file it lies.
     try {
-      s.Prices = Cut(study::ReadPrices(r.Prices), o.from, o.to);
+      s.Prices = Cut(prices::ReadPrices(r.Prices), o.from, o.to);
     } catch (const std::exception& e) {
       if (l.universe_name.empty()) throw;
-      throw eventstudy::UniverseError(eventstudy::UniverseFault(l.universe_name, r.Line, "prices", e.what()));
+      throw study::UniverseError(study::UniverseFault(l.universe_name, r.Line, "prices", e.what()));
     }
     if (s.Prices.Dates.size() < 2) {
       const std::string why = r.Prices + " has fewer than two prices in the span studied";
       if (l.universe_name.empty()) throw std::runtime_error(why);
-      throw eventstudy::UniverseError(eventstudy::UniverseFault(l.universe_name, r.Line, "prices", why));
+      throw study::UniverseError(study::UniverseFault(l.universe_name, r.Line, "prices", why));
     }
     if (!r.Security.empty()) {
       l.natals.emplace_back();
       std::string name = r.Security;  // becomes the record's own name when only letter case differs
       if (const auto why = LoadSecurityOrWhy(paths.dir, name, l.natals.back())) {
         if (l.universe_name.empty()) throw std::runtime_error(*why);
-        throw eventstudy::UniverseError(eventstudy::UniverseFault(l.universe_name, r.Line, "security", *why));
+        throw study::UniverseError(study::UniverseFault(l.universe_name, r.Line, "security", *why));
       }
       s.Natal = &l.natals.back();
       s.Security = PrintedName(name);
@@ -277,30 +277,30 @@ Args StudyArguments(const Args& args) {
 // The details of a merged study: the observations are not in the partial files (they are the
 // bulk of a study, and every shard finds them alike), so they are found again from the study's
 // own arguments and inputs, which must still be the bytes the shards read.
-std::string DetailsAgain(const eventstudy::Partial& first) {
+std::string DetailsAgain(const study::Partial& first) {
   Options o;
   if (ParseOptions(first.StudyArgs, o))
     throw std::runtime_error("the study's arguments in the partial files no longer read");
   const StudyPaths paths = PathsOf(o);
   LoadedStudy l;
   ReadRows(o, paths, l);
-  const std::string now = eventstudy::InputsFingerprint(l.read);
+  const std::string now = study::InputsFingerprint(l.read);
   if (now != first.Print.Inputs)
     throw std::runtime_error("--details: the study's input files changed since its shards ran (" +
-                             eventstudy::FirstDifference(first.Print.Inputs, now) +
+                             study::FirstDifference(first.Print.Inputs, now) +
                              "); its observations cannot be found again");
   LoadSeries(o, paths, l);
-  eventstudy::StudySettings settings = o.settings;
+  study::StudySettings settings = o.settings;
   settings.Permutations = 0;
   settings.RandomNatal = 0;
-  const eventstudy::StudyShard observed = eventstudy::RunStudyShard(l.series, settings, 0, 1);
-  return eventstudy::StudyDetails(first.Context, l.series, observed.Observed);
+  const study::StudyShard observed = study::RunStudyShard(l.series, settings, 0, 1);
+  return study::StudyDetails(first.Context, l.series, observed.Observed);
 }
 
 // The settings that make a study's result, one a line: the partial files of two runs merge only
 // when these agree (--threads, --quiet and the outputs do not change the result).
 std::string ArgumentsText(const Options& o, const std::string& dir, const std::string& model_path) {
-  const eventstudy::StudySettings& s = o.settings;
+  const study::StudySettings& s = o.settings;
   std::string out;
   auto line = [&](const char* name, const std::string& value) { out += std::string(name) + " " + value + "\n"; };
   line("--security", o.security);
@@ -325,17 +325,17 @@ std::string ArgumentsText(const Options& o, const std::string& dir, const std::s
 struct Written {
   std::string out, details, report;
 };
-Written WriteStudy(const std::string& format, bool details, bool report, const eventstudy::StudyContext& c,
-                   const std::vector<eventstudy::StudySeries>& series, const eventstudy::StudyResult& result) {
+Written WriteStudy(const std::string& format, bool details, bool report, const study::StudyContext& c,
+                   const std::vector<study::StudySeries>& series, const study::StudyResult& result) {
   Written w;
   if (format == "json")
-    w.out = JsonText(eventstudy::StudyJson(c, series, result));
+    w.out = JsonText(study::StudyJson(c, series, result));
   else if (format == "csv")
-    w.out = eventstudy::StudyCsv(result);
+    w.out = study::StudyCsv(result);
   else
-    w.out = eventstudy::StudyText(c, series, result);
-  if (details) w.details = eventstudy::StudyDetails(c, series, result);
-  if (report) w.report = eventstudy::StudyHtml(c, series, result);
+    w.out = study::StudyText(c, series, result);
+  if (details) w.details = study::StudyDetails(c, series, result);
+  if (report) w.report = study::StudyHtml(c, series, result);
   return w;
 }
 
@@ -378,10 +378,10 @@ int RunMerge(const Args& args) {
   try {
     if (!details.empty()) CheckOutput(details, kStudyDetailsCsv, paths, force);
     if (!report.empty()) CheckOutput(report, kHtmlReport, paths, force);
-    std::vector<std::pair<std::string, eventstudy::Partial>> partials;
+    std::vector<std::pair<std::string, study::Partial>> partials;
     partials.reserve(paths.size());
-    for (const std::string& p : paths) partials.emplace_back(p, eventstudy::ReadPartial(p));
-    const eventstudy::MergedStudy merged = eventstudy::MergePartials(partials);
+    for (const std::string& p : paths) partials.emplace_back(p, study::ReadPartial(p));
+    const study::MergedStudy merged = study::MergePartials(partials);
     w = WriteStudy(format, false, !report.empty(), merged.First->Context, merged.First->Series, merged.Result);
     if (!details.empty()) w.details = DetailsAgain(*merged.First);
   } catch (const std::exception& e) {
@@ -412,26 +412,26 @@ int RunStudy(const Args& args) {
     if (!o.partial.empty()) CheckOutput(o.partial, kStudyPartial, inputs, o.force);
 
     LoadSeries(o, paths, l);
-    eventstudy::StudyContext c;
+    study::StudyContext c;
     c.ZoneName = o.zone_text;
     c.From = o.from_text;
     c.To = o.to_text;
     c.FamilyItems = o.families;
     c.Settings = o.settings;
     const auto model = forecast::LoadModel(paths.model);
-    auto sections = [&](const std::vector<eventstudy::FamilyResult>& families) {
-      for (const auto& f : families) c.Sections[f.Fam.Id] = eventstudy::SectionsDriven(f.Fam.Id, *model);
+    auto sections = [&](const std::vector<study::FamilyResult>& families) {
+      for (const auto& f : families) c.Sections[f.Fam.Id] = study::SectionsDriven(f.Fam.Id, *model);
     };
     if (o.shards > 0) {
-      eventstudy::Fingerprint print;
-      print.Program = eventstudy::ProgramFingerprint(kVersion);
+      study::Fingerprint print;
+      print.Program = study::ProgramFingerprint(kVersion);
       print.Arguments = ArgumentsText(o, paths.dir, paths.model);
-      print.Inputs = eventstudy::InputsFingerprint(l.read);
-      const eventstudy::StudyShard shard = eventstudy::RunStudyShard(l.series, o.settings, o.shard, o.shards);
+      print.Inputs = study::InputsFingerprint(l.read);
+      const study::StudyShard shard = study::RunStudyShard(l.series, o.settings, o.shard, o.shards);
       sections(shard.Observed.Families);
-      partial = eventstudy::PartialText(print, StudyArguments(args), c, l.series, shard);
+      partial = study::PartialText(print, StudyArguments(args), c, l.series, shard);
     } else {
-      const eventstudy::StudyResult result = eventstudy::RunStudy(l.series, o.settings);
+      const study::StudyResult result = study::RunStudy(l.series, o.settings);
       sections(result.Families);
       written = WriteStudy(o.format, !o.details.empty(), !o.report.empty(), c, l.series, result);
     }

@@ -9,12 +9,12 @@
 #include "data/natal_db.h"
 #include "data/towns.h"
 #include "eval/metric_table.h"
-#include "eventstudy/document.h"
-#include "eventstudy/partial.h"
+#include "study/document.h"
+#include "study/partial.h"
 #include "forecast/model_value.h"
 #include "host/picture_name.h"
 #include "render/gif_output.h"
-#include "study/report.h"
+#include "evaluate/report.h"
 
 namespace sd::cli {
 namespace {
@@ -83,15 +83,15 @@ bool IsTickersCsv(std::string_view head, std::uintmax_t) {
 }
 
 bool IsDetailsCsv(std::string_view head, std::uintmax_t) {
-  return FirstLine(head) == study::kDetailsCsvHeader;
+  return FirstLine(head) == evaluate::kDetailsCsvHeader;
 }
 
 bool IsStudyDetailsCsv(std::string_view head, std::uintmax_t) {
-  return FirstLine(head) == eventstudy::kStudyDetailsHeader;
+  return FirstLine(head) == study::kStudyDetailsHeader;
 }
 
 bool IsStudyPartial(std::string_view head, std::uintmax_t) {
-  return head.substr(0, eventstudy::kPartialMark.size()) == eventstudy::kPartialMark;
+  return head.substr(0, study::kPartialMark.size()) == study::kPartialMark;
 }
 
 bool IsHtml(std::string_view head, std::uintmax_t) {

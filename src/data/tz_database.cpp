@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "astro/calendar.h"
 #include "data/data_error.h"
 #include "data/data_file.h"
 
@@ -113,7 +114,8 @@ int64_t RuleDay(const RuleDate& d, int64_t y) {
   if (d.form == 'J') return (DaysFromCivil(y, 1, 1) + d.day - 1 + (IsLeap(y) && d.day >= 60)) * kDay;
   if (d.form == 'N') return (DaysFromCivil(y, 1, 1) + d.day) * kDay;
   const int64_t first = DaysFromCivil(y, static_cast<int>(d.month), 1);
-  const int weekday_of_first = static_cast<int>(((first % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  // POSIX counts weekdays from Sunday (0); the calendar's rule from Monday.
+  const int weekday_of_first = (astro::WeekdayOfJdn(first + astro::kJdnOf1970) + 1) % 7;
   long day = 1 + (d.day - weekday_of_first + 7) % 7 + 7 * (d.week - 1);
   while (day > MonthLength(y, static_cast<int>(d.month))) day -= 7;
   return (first + day - 1) * kDay;

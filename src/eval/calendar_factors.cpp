@@ -69,10 +69,9 @@ astro::CivilDate LocalDate(astro::ChartMoment t, double zone_hours) {
 }
 
 int Weekday(const astro::CivilDate& d) {
-  // Julian Day of the date's noon, a whole number; JD 0 fell on a Monday.
+  // Julian Day of the date's noon, a whole number.
   const double jd = std::round(astro::JulianDay(astro::MomentFromDate(d.year, d.month, d.day, 12.0)));
-  const double r = jd - 7 * std::floor(jd / 7);
-  return static_cast<int>(r) + 1;
+  return astro::WeekdayOfJdn(static_cast<int64_t>(jd)) + 1;
 }
 
 int MinuteOfDay(const astro::CivilDate& d) {

@@ -21,6 +21,12 @@ astro::ChartMoment LocalMidnight(int year, int month, int day, double zone) {
          astro::HmsToDecimal(zone) * astro::DayInCenturies / 24;
 }
 
+astro::ChartMoment MidnightOf(std::chrono::sys_days d, double zone) {
+  const std::chrono::year_month_day ymd{d};
+  return LocalMidnight(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                       static_cast<int>(static_cast<unsigned>(ymd.day())), zone);
+}
+
 astro::ChartMoment ForecastGrid::At(int i) const {
   return astro::LinearAt(i, N, 0, End, Start);
 }

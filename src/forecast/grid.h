@@ -1,5 +1,7 @@
 #pragma once
 // The forecast's grid: moments at equal steps from local midnight of a day, over a span.
+#include <chrono>
+
 #include "astro/moment.h"
 
 namespace sd::forecast {
@@ -11,6 +13,8 @@ inline constexpr double kForecastStep = astro::DayInCenturies / 2;
 // Local midnight at the start of the day in the zone (packed hours east of Greenwich), as a
 // universal moment.
 astro::ChartMoment LocalMidnight(int year, int month, int day, double zone);
+// The same of a day of the proleptic Gregorian calendar as <chrono> counts it (a price row's date).
+astro::ChartMoment MidnightOf(std::chrono::sys_days d, double zone);
 
 // Moments Start + (End - Start) i / N for i = 0..N, Start being local midnight of the day in the
 // zone, as a universal moment.

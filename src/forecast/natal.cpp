@@ -18,4 +18,11 @@ bool LoadNatalChart(const std::string& dir, std::string_view security, astro::Ch
   return found;
 }
 
+astro::ChartData NatalAt(const astro::ChartData& natal, astro::ChartMoment t) {
+  astro::ChartData chart = natal;
+  chart.Event.MoveClockTo(t);
+  ComputeChart(chart, astro::MomentSource::LocalClock);
+  return chart;
+}
+
 }  // namespace sd::forecast

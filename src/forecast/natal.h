@@ -17,4 +17,8 @@ void SetNatalSwitches(astro::ChartData& chart);
 // whether the security was found; a missing or unreadable database throws.
 bool LoadNatalChart(const std::string& dir, std::string_view security, astro::ChartData& natal);
 
+// The natal chart of the same place at another moment, computed as the natal chart is (a random
+// natal chart of a null).
+astro::ChartData NatalAt(const astro::ChartData& natal, astro::ChartMoment t);
+
 }  // namespace sd::forecast

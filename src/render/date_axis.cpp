@@ -222,11 +222,9 @@ int AxisScaleCode(double u) {
 
 bool IsNonTradingDay(int year, int month, int day) {
   if (MarkWeekends == 1) {
-    // Julian day number of the date at noon; its remainder by 7 is 0 on Monday.
     const double jd = astro::JulianDay(astro::MomentFromDate(year, month, day, 12.0));
-    const long weekday = static_cast<long>(std::floor(jd + 0.5)) % 7;  // 0 Monday .. 6 Sunday
-    const long wd = weekday < 0 ? weekday + 7 : weekday;
-    if (wd == 5 || wd == 6) return true;
+    const int wd = astro::WeekdayOfJdn(static_cast<int64_t>(std::floor(jd + 0.5)));
+    if (wd == 5 || wd == 6) return true;  // Saturday, Sunday
   }
   if (month >= 1 && month <= 12 && day >= 1 && day <= 31) return HolidayTable[month - 1][day - 1] == 1;
   return false;

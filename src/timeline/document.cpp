@@ -12,6 +12,7 @@
 #include "astro/observed_delta_t.h"
 #include "astro/chart.h"
 #include "data/cp1251.h"
+#include "data/hash.h"
 #include "forecast/grid.h"
 #include "forecast/report.h"
 #include "model/ev_list.h"
@@ -340,14 +341,7 @@ std::string TextLines(const WindowHead& head, const Event& e, const model::TEvLi
   return out;
 }
 
-// FNV-1a, 32 bits, as eight hex digits.
-std::string ShortHash(const std::string& text) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08x", h);
-  return buf;
-}
+std::string ShortHash(const std::string& text) { return data::HexDigits(data::Fnv1a32(text), 8); }
 
 std::string IcsEvent(const WindowHead& head, const Event& e, const model::TEvList& model) {
   std::string uid = EventId(e);
