@@ -59,17 +59,6 @@ std::vector<const EventResult*> EventsByQ(const Evaluation& ev) {
   return order;
 }
 
-// Linear interpolation between order statistics (the usual definition of a sample quantile).
-double Quantile(std::vector<double> x, double q) {
-  x.erase(std::remove_if(x.begin(), x.end(), [](double v) { return std::isnan(v); }), x.end());
-  if (x.empty()) return kMissing;
-  std::sort(x.begin(), x.end());
-  const double pos = q * static_cast<double>(x.size() - 1);
-  const size_t lo = static_cast<size_t>(std::floor(pos));
-  const size_t hi = std::min(lo + 1, x.size() - 1);
-  return x[lo] + (pos - static_cast<double>(lo)) * (x[hi] - x[lo]);
-}
-
 }  // namespace
 
 std::string ShortestNumber(double v) {
@@ -283,8 +272,8 @@ std::string IcSvg(const Evaluation& ev) {
     ic[k] = h.Ic;
     crit[k] = h.Critical;
     if (h.HasRandom) {
-      lo_band[k] = Quantile(h.Random.Ics, 0.05);
-      hi_band[k] = Quantile(h.Random.Ics, 0.95);
+      lo_band[k] = stats::Quantile(h.Random.Ics, 0.05);
+      hi_band[k] = stats::Quantile(h.Random.Ics, 0.95);
     }
     for (double v : {h.Ic, h.Critical, lo_band[k], hi_band[k]})
       if (std::isfinite(v)) extent = std::max(extent, std::fabs(v));
