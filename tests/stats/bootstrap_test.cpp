@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -178,6 +179,47 @@ TEST(Bootstrap, TestsAgreeWithAnIndependentComputation) {
   EXPECT_DOUBLE_EQ(spa.Upper, want["spa"]["upper"].get<double>());
   EXPECT_LT(spa.Lower, spa.Upper);  // the fixture does tell the recentrings apart
   EXPECT_EQ(StepDown(means), want["stepm"].get<std::vector<int>>());
+}
+
+TEST(Bootstrap, StepDownGainsFromWhatItRejects) {
+  // Twenty configurations with a large edge, twenty with none and one, the last, whose mean is
+  // 2.93 standard errors: above what the best of 21 centred replicates reaches 95 % of the
+  // time (about 2.8), below what the best of 41 does (about 3.0). The first step rejects the
+  // twenty only; the second, without them, rejects the last as well.
+  const int days = 1000, replicates = 999;
+  std::vector<double> edges(20, 0.005);
+  auto series = Excess(41, days, edges, 12);
+  // The means of the last 21 set exactly: 0 for the twenty, so that none of them passes by luck.
+  for (size_t k = 20; k < series.size(); ++k) {
+    double mean = 0;
+    for (double x : series[k]) mean += x / days;
+    double squares = 0;
+    for (double x : series[k]) squares += (x - mean) * (x - mean);
+    const double target = k == 40 ? 2.93 * std::sqrt(squares / (days - 1)) / std::sqrt(days) : 0.0;
+    for (double& x : series[k]) x += target - mean;
+  }
+  const Resamples r = StationaryBootstrap(days, 2, replicates, 31);
+  const auto means = Means(r, series);
+
+  std::vector<int> want(20);
+  for (int k = 0; k < 20; ++k) want[static_cast<size_t>(k)] = k;
+  want.push_back(40);
+  EXPECT_EQ(StepDown(means), want);
+  // The fixture does need the second step: against all 41, the last does not survive at 5 %.
+  std::vector<double> maxima(replicates, -1e300);
+  std::vector<double> sd(means.size());
+  for (size_t k = 0; k < means.size(); ++k) {
+    double m = 0, s = 0;
+    for (double x : means[k].Replicates) m += x / replicates;
+    for (double x : means[k].Replicates) s += (x - m) * (x - m) / replicates;
+    sd[k] = std::sqrt(s);
+    for (int b = 0; b < replicates; ++b)
+      maxima[static_cast<size_t>(b)] =
+          std::max(maxima[static_cast<size_t>(b)], (means[k].Replicates[static_cast<size_t>(b)] - means[k].Observed) / sd[k]);
+  }
+  const double z = means[40].Observed / sd[40];
+  const auto above = std::count_if(maxima.begin(), maxima.end(), [&](double m) { return m >= z; });
+  EXPECT_GT((1.0 + static_cast<double>(above)) / (replicates + 1), 0.05);
 }
 
 TEST(Bootstrap, EdgeCasesOfTheTests) {
