@@ -37,9 +37,11 @@ TEST(Bootstrap, ReplicatesAreBlocksThatFillTheDays) {
   ASSERT_EQ(r.Replicates(), 300);
   EXPECT_EQ(r.Days, 1000);
   int64_t wrapped = 0;
+  double starts = 0;
   for (int b = 0; b < r.Replicates(); ++b) {
     int64_t days = 0;
     for (const BootstrapBlock& block : r.Replicate(b)) {
+      starts += block.Start;
       ASSERT_GE(block.Start, 0);
       ASSERT_LT(block.Start, 1000);
       ASSERT_GE(block.Length, 1);
@@ -49,6 +51,8 @@ TEST(Bootstrap, ReplicatesAreBlocksThatFillTheDays) {
     ASSERT_EQ(days, 1000) << b;
   }
   EXPECT_GT(wrapped, 0);  // the fixture does wrap, so the next test reads wrapped blocks
+  // Starts uniform on 0..999: their mean within four standard errors (about 30,000 starts) of 499.5.
+  EXPECT_NEAR(starts / static_cast<double>(r.Blocks.size()), 499.5, 7.0);
 
   // The same seed, the same replicates; another seed, others.
   const Resamples again = StationaryBootstrap(1000, 10, 300, 42);
