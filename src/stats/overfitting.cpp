@@ -3,6 +3,7 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/math/distributions/normal.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,60 @@ double HalfSharpe(double n, double sum, double squares) {
   return variance > 0 ? mean / std::sqrt(variance) : 0;
 }
 
+// The configurations' block summaries laid out block by block, so that adding a block to a half
+// runs along the configurations.
+class BlockTable {
+ public:
+  explicit BlockTable(const std::vector<std::vector<BlockMoment>>& configurations)
+      : configurations_(configurations.size()), blocks_(configurations[0].size()) {
+    for (const auto& c : configurations)
+      if (c.size() != blocks_) throw std::invalid_argument("configurations summarized in different numbers of blocks");
+    count_.assign(blocks_, std::vector<double>(configurations_));
+    sum_ = squares_ = count_;
+    for (size_t k = 0; k < configurations_; ++k)
+      for (size_t b = 0; b < blocks_; ++b) {
+        count_[b][k] = static_cast<double>(configurations[k][b].Count);
+        sum_[b][k] = configurations[k][b].Sum;
+        squares_[b][k] = configurations[k][b].SumSquares;
+      }
+  }
+  int Blocks() const { return static_cast<int>(blocks_); }
+
+  // Each configuration's Sharpe ratio over the blocks whose bit in `mask` is `in`, the blocks
+  // added in their order.
+  void HalfSharpes(uint32_t mask, bool in, std::vector<double>& sharpes) const {
+    std::vector<double> n(configurations_), sum(configurations_), squares(configurations_);
+    for (size_t b = 0; b < blocks_; ++b) {
+      if (((mask >> b) & 1u) != static_cast<uint32_t>(in)) continue;
+      for (size_t k = 0; k < configurations_; ++k) {
+        n[k] += count_[b][k];
+        sum[k] += sum_[b][k];
+        squares[k] += squares_[b][k];
+      }
+    }
+    sharpes.resize(configurations_);
+    for (size_t k = 0; k < configurations_; ++k) sharpes[k] = HalfSharpe(n[k], sum[k], squares[k]);
+  }
+
+ private:
+  size_t configurations_, blocks_;
+  std::vector<std::vector<double>> count_, sum_, squares_;  // [block][configuration]
+};
+
+// ln(w / (1 - w)) of configuration `chosen`'s relative rank w = rank / (N + 1) among `sharpes`,
+// ranks 1..N from the lowest, ties sharing the average of their ranks.
+double RelativeRankLogit(const std::vector<double>& sharpes, size_t chosen) {
+  const double x = sharpes[chosen];
+  int64_t below = 0, equal = 0;
+  for (double s : sharpes) {
+    below += s < x;
+    equal += s == x;
+  }
+  // Tied values hold ranks below + 1 .. below + equal.
+  const double rank = static_cast<double>(below) + 0.5 * static_cast<double>(equal + 1);
+  const double w = rank / static_cast<double>(sharpes.size() + 1);
+  return std::log(w / (1 - w));
+}
 }  // namespace
 
 ReturnMoments MomentsOf(const std::vector<double>& returns) {
@@ -155,63 +210,18 @@ std::vector<uint32_t> CscvSplits(int blocks) {
 
 OverfittingResult ProbabilityOfOverfitting(const std::vector<std::vector<BlockMoment>>& configurations) {
   OverfittingResult out;
-  const size_t n = configurations.size();
-  if (n < 2) return out;
-  const int blocks = static_cast<int>(configurations[0].size());
-  for (const auto& c : configurations)
-    if (static_cast<int>(c.size()) != blocks)
-      throw std::invalid_argument("configurations summarized in different numbers of blocks");
-  const std::vector<uint32_t> splits = CscvSplits(blocks);
-
-  // Block-major copies, so that adding a block to a half runs along the configurations.
-  std::vector<std::vector<double>> count(static_cast<size_t>(blocks), std::vector<double>(n));
-  std::vector<std::vector<double>> sum = count, squares = count;
-  for (size_t k = 0; k < n; ++k)
-    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
-      count[b][k] = static_cast<double>(configurations[k][b].Count);
-      sum[b][k] = configurations[k][b].Sum;
-      squares[b][k] = configurations[k][b].SumSquares;
-    }
-
-  std::vector<double> hn(n), hs(n), hq(n), sharpe(n);
-  // The Sharpe ratios of the half whose blocks have bit `in` in `mask`, added in block order.
-  auto half_sharpes = [&](uint32_t mask, bool in) {
-    std::fill(hn.begin(), hn.end(), 0.0);
-    std::fill(hs.begin(), hs.end(), 0.0);
-    std::fill(hq.begin(), hq.end(), 0.0);
-    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
-      if (((mask >> b) & 1u) != static_cast<uint32_t>(in)) continue;
-      const double* cb = count[b].data();
-      const double* sb = sum[b].data();
-      const double* qb = squares[b].data();
-      for (size_t k = 0; k < n; ++k) {
-        hn[k] += cb[k];
-        hs[k] += sb[k];
-        hq[k] += qb[k];
-      }
-    }
-    for (size_t k = 0; k < n; ++k) sharpe[k] = HalfSharpe(hn[k], hs[k], hq[k]);
-  };
-
+  if (configurations.size() < 2) return out;
+  const BlockTable table(configurations);
+  const std::vector<uint32_t> splits = CscvSplits(table.Blocks());
   out.Logits.reserve(splits.size());
   out.Chosen.reserve(splits.size());
+  std::vector<double> sharpes;
   int64_t overfit = 0;
   for (uint32_t mask : splits) {
-    half_sharpes(mask, true);
-    size_t best = 0;
-    for (size_t k = 1; k < n; ++k)
-      if (sharpe[k] > sharpe[best]) best = k;
-    half_sharpes(mask, false);
-    const double x = sharpe[best];
-    int64_t below = 0, equal = 0;
-    for (size_t k = 0; k < n; ++k) {
-      below += sharpe[k] < x;
-      equal += sharpe[k] == x;
-    }
-    // The average of the ranks below + 1 .. below + equal that the tied values share.
-    const double rank = static_cast<double>(below) + 0.5 * static_cast<double>(equal + 1);
-    const double w = rank / static_cast<double>(n + 1);
-    const double logit = std::log(w / (1 - w));
+    table.HalfSharpes(mask, true, sharpes);
+    const size_t best = static_cast<size_t>(std::max_element(sharpes.begin(), sharpes.end()) - sharpes.begin());
+    table.HalfSharpes(mask, false, sharpes);
+    const double logit = RelativeRankLogit(sharpes, best);
     out.Logits.push_back(logit);
     out.Chosen.push_back(static_cast<int>(best));
     overfit += logit <= 0;
