@@ -46,7 +46,8 @@ struct ReturnMoments {
 ReturnMoments MomentsOf(const std::vector<double>& returns);
 
 // V: the sample variance (divisor N - 1) of the N configurations' daily Sharpe ratios; NaN for
-// fewer than two.
+// fewer than two, and NaN when one of them is (a configuration never in the market has no
+// Sharpe ratio: the caller decides whether it counts as 0 or is left out).
 double SharpeVariance(const std::vector<double>& sharpes);
 
 // The expected maximum of N independent standard normal draws, as the deflated Sharpe ratio
