@@ -77,4 +77,9 @@ if(benchmark_FOUND)
   target_link_libraries(study_bench PRIVATE sd_study sd_host benchmark::benchmark)
   stockdyn_build_paths(study_bench)
   set_target_properties(study_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+  # The overfitting battery of a backtest for 1,000 configurations over 25 years, and its parts.
+  add_executable(battery_bench ${CMAKE_SOURCE_DIR}/bench/battery_bench.cpp)
+  target_link_libraries(battery_bench PRIVATE sd_stats benchmark::benchmark)
+  set_target_properties(battery_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
