@@ -143,14 +143,14 @@ void StudyShard(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     const auto shard = sd::study::RunStudyShard(Dow30().Series, settings, count > 1 ? 1 : 0, count);
-    bytes = sd::study::PartialText(print, {}, context, Dow30().Series, shard).size();
+    bytes = sd::study::PartialText(print, context, Dow30().Series, shard).size();
   }
   // Taken before shard 0 runs (outside the timed loop) for the size of its file.
   state.counters["peak_rss_kb"] = PeakRssKb();
   state.counters["partial_kb"] = static_cast<double>(bytes) / 1024;
   if (count > 1) {
     const auto first = sd::study::RunStudyShard(Dow30().Series, settings, 0, count);
-    bytes = sd::study::PartialText(print, {}, context, Dow30().Series, first).size();
+    bytes = sd::study::PartialText(print, context, Dow30().Series, first).size();
   }
   state.counters["shard0_partial_kb"] = static_cast<double>(bytes) / 1024;
 }

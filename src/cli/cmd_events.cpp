@@ -283,16 +283,16 @@ int PrintInOrb(const Options& o, const timeline::WindowHead& head, const astro::
     Json j = timeline::EventJson(head, events[i], model);
     // The id names the passage by its exact moment nearest the moment asked about (or its closest
     // approach), as the window's events do.
-    timeline::Event named = events[i];
-    const timeline::Passage& p = *named.Pass;
+    const timeline::Passage& p = *events[i].Pass;
+    astro::ChartMoment named = events[i].Moment;
     if (!p.Exact.empty()) {
-      named.Moment = p.Exact.front();
+      named = p.Exact.front();
       for (astro::ChartMoment x : p.Exact)
-        if (std::fabs(x - t) < std::fabs(named.Moment - t)) named.Moment = x;
+        if (std::fabs(x - t) < std::fabs(named - t)) named = x;
     } else if (astro::IsValue(p.Closest)) {
-      named.Moment = p.Closest;
+      named = p.Closest;
     }
-    j["id"] = timeline::EventId(named);
+    j["id"] = timeline::EventId(events[i], named);
     j["state"] = timeline::MotionName(found[i].State);
     j["separation"] = found[i].Separation;
     list.push_back(std::move(j));

@@ -61,11 +61,10 @@ constexpr const char* kUsage =
     "FILE (nothing on stdout); every shard repeats the search for events, and shares out the\n"
     "circular shifts of the families and states and the random charts. 'study merge' reads the\n"
     "partial files of every shard, in any order, and writes what the study without --shard writes,\n"
-    "byte for byte; it refuses partial files of another run (arguments, input files or program),\n"
+    "byte for byte; it refuses partial files of another run (settings, input files or program),\n"
     "a shard missing or given twice, and a truncated file.\n";
 
 constexpr std::string_view kCommand = "study";
-constexpr int kMaxWindow = 250;
 
 struct Options {
   std::string security, prices, universe, zone_text, dir, model, format = "json";
@@ -86,7 +85,7 @@ std::vector<std::string> SplitList(const std::string& text) {
   return out;
 }
 
-constexpr int kMaxShards = 100000;
+using study::kMaxShards;
 
 // "I/N": shard I (0-based) of N.
 bool ParseShard(const std::string& text, int& index, int& count) {
@@ -155,12 +154,11 @@ std::optional<int> ParseOptions(const Args& args, Options& o) {
   s.Zone = o.zone.packed;
   if (const auto w = ReadDates({{"--from", o.from_text, o.from}, {"--to", o.to_text, o.to}})) return usage(*w);
   if (o.from && o.to && *o.from > *o.to) return usage("--from is after --to");
-  if (s.Window < 1 || s.Window > kMaxWindow)
-    return usage("--window must be from 1 to " + std::to_string(kMaxWindow));
-  if (s.Horizon < 1 || s.Horizon > s.Window + 1)
-    return usage("--horizon must be from 1 to the window plus one (" + std::to_string(s.Window + 1) + ")");
-  if (s.MinEvents < 1) return usage("--min-events must be at least 1");
-  if (const auto w = CheckNullSizes(s.Permutations, s.RandomNatal)) return usage(*w);
+  if (const auto fault = study::SettingsFault(s)) {
+    std::string option = fault->Name;
+    std::replace(option.begin(), option.end(), '_', '-');
+    return usage("--" + option + " " + fault->Why);
+  }
   if (threads < 1 || threads > 256) return usage("--threads must be from 1 to 256");
   s.Threads = threads;
   if (const auto w = ReadSeed(seed_text, s.Seed)) return usage(*w);
@@ -259,29 +257,33 @@ void LoadSeries(const Options& o, const StudyPaths& paths, LoadedStudy& l) {
   }
 }
 
-// The study's arguments as a shard was given them, less the shard's own.
-Args StudyArguments(const Args& args) {
-  Args out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--shard" || a == "--partial") {
-      ++i;
-      continue;
-    }
-    if (a.rfind("--shard=", 0) == 0 || a.rfind("--partial=", 0) == 0) continue;
-    out.push_back(a);
-  }
-  return out;
+// The context a study's options give: what its document, report and fingerprint describe.
+study::StudyContext ContextOf(const Options& o, const StudyPaths& paths) {
+  study::StudyContext c;
+  c.Inputs = {o.security, o.prices, o.universe, paths.model, paths.dir};
+  c.ZoneName = o.zone_text;
+  c.From = o.from_text;
+  c.To = o.to_text;
+  c.FamilyItems = o.families;
+  c.Settings = o.settings;
+  return c;
 }
 
 // The details of a merged study: the observations are not in the partial files (they are the
 // bulk of a study, and every shard finds them alike), so they are found again from the study's
-// own arguments and inputs, which must still be the bytes the shards read.
+// settings (as the partial files describe them, checked against their fingerprint) and inputs,
+// which must still be the bytes the shards read.
 std::string DetailsAgain(const study::Partial& first) {
+  const study::StudyContext& c = first.Context;
   Options o;
-  if (ParseOptions(first.StudyArgs, o))
-    throw std::runtime_error("the study's arguments in the partial files no longer read");
-  const StudyPaths paths = PathsOf(o);
+  o.security = c.Inputs.Security;
+  o.prices = c.Inputs.Prices;
+  o.universe = c.Inputs.Universe;
+  o.from_text = c.From;
+  o.to_text = c.To;
+  if (const auto why = ReadDates({{"--from", o.from_text, o.from}, {"--to", o.to_text, o.to}}))
+    throw std::runtime_error(*why);
+  const StudyPaths paths{c.Inputs.Dir, c.Inputs.Model};
   LoadedStudy l;
   ReadRows(o, paths, l);
   const std::string now = study::InputsFingerprint(l.read);
@@ -290,35 +292,11 @@ std::string DetailsAgain(const study::Partial& first) {
                              study::FirstDifference(first.Print.Inputs, now) +
                              "); its observations cannot be found again");
   LoadSeries(o, paths, l);
-  study::StudySettings settings = o.settings;
+  study::StudySettings settings = c.Settings;
   settings.Permutations = 0;
   settings.RandomNatal = 0;
   const study::StudyShard observed = study::RunStudyShard(l.series, settings, 0, 1);
-  return study::StudyDetails(first.Context, l.series, observed.Observed);
-}
-
-// The settings that make a study's result, one a line: the partial files of two runs merge only
-// when these agree (--threads, --quiet and the outputs do not change the result).
-std::string ArgumentsText(const Options& o, const std::string& dir, const std::string& model_path) {
-  const study::StudySettings& s = o.settings;
-  std::string out;
-  auto line = [&](const char* name, const std::string& value) { out += std::string(name) + " " + value + "\n"; };
-  line("--security", o.security);
-  line("--prices", o.prices);
-  line("--universe", o.universe);
-  line("--zone", o.zone_text);
-  line("--from", o.from_text);
-  line("--to", o.to_text);
-  line("--window", std::to_string(s.Window));
-  line("--horizon", std::to_string(s.Horizon));
-  line("--families", o.families_text);
-  line("--min-events", std::to_string(s.MinEvents));
-  line("--permutations", std::to_string(s.Permutations));
-  line("--seed", std::to_string(s.Seed));
-  line("--random-natal", std::to_string(s.RandomNatal));
-  line("--model", model_path);
-  line("--dir", dir);
-  return out;
+  return study::StudyDetails(c, l.series, observed.Observed);
 }
 
 // What the study writes in the form asked: the document, and the details and report when asked.
@@ -355,8 +333,9 @@ constexpr const char* kMergeUsage =
     "Merges the partial files of every shard of one study (written by 'stockdyn study ...\n"
     "--shard I/N --partial FILE'), given in any order, and writes what the study run whole writes:\n"
     "the document on stdout (JSON by default), --details and --report as the study writes them.\n"
-    "Refused, exit 1: partial files of different runs (their arguments, input files or program\n"
-    "differ), a shard missing or given twice, a truncated or damaged file.\n";
+    "Refused, exit 1: partial files of different runs (their settings, input files or program\n"
+    "differ), a shard missing or given twice, a truncated or damaged file, and one holding what\n"
+    "its settings cannot give (the message names the file and the field).\n";
 
 int RunMerge(const Args& args) {
   constexpr std::string_view kMerge = "study merge";
@@ -412,12 +391,7 @@ int RunStudy(const Args& args) {
     if (!o.partial.empty()) CheckOutput(o.partial, kStudyPartial, inputs, o.force);
 
     LoadSeries(o, paths, l);
-    study::StudyContext c;
-    c.ZoneName = o.zone_text;
-    c.From = o.from_text;
-    c.To = o.to_text;
-    c.FamilyItems = o.families;
-    c.Settings = o.settings;
+    study::StudyContext c = ContextOf(o, paths);
     const auto model = forecast::LoadModel(paths.model);
     auto sections = [&](const std::vector<study::FamilyResult>& families) {
       for (const auto& f : families) c.Sections[f.Fam.Id] = study::SectionsDriven(f.Fam.Id, *model);
@@ -425,11 +399,11 @@ int RunStudy(const Args& args) {
     if (o.shards > 0) {
       study::Fingerprint print;
       print.Program = study::ProgramFingerprint(kVersion);
-      print.Arguments = ArgumentsText(o, paths.dir, paths.model);
+      print.Arguments = study::FingerprintText(study::DescribeStudy(c));
       print.Inputs = study::InputsFingerprint(l.read);
       const study::StudyShard shard = study::RunStudyShard(l.series, o.settings, o.shard, o.shards);
       sections(shard.Observed.Families);
-      partial = study::PartialText(print, StudyArguments(args), c, l.series, shard);
+      partial = study::PartialText(print, c, l.series, shard);
     } else {
       const study::StudyResult result = study::RunStudy(l.series, o.settings);
       sections(result.Families);

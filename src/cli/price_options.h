@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "prices/prices.h"
+#include "stats/statistics.h"
 
 namespace sd::cli {
 
-inline constexpr int kMaxPermutations = 1000000;
-inline constexpr int kMaxRandomNatal = 10000;
+using stats::kMaxPermutations;
+using stats::kMaxRandomNatal;
 
 // A date option: its name, its text as given (empty when not) and where the date goes.
 struct DateOption {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -116,12 +117,19 @@ std::string DataFileHash(const std::string& path, uint64_t max_bytes) {
     const auto n = static_cast<size_t>(got);
     total += n;
     size_t i = 0;
-    while (held > 0 && i < n) {
-      carry[held++] = buffer[i++];
-      if (held == 8) h = Mix(h ^ word(carry)), held = 0;
+    if (held > 0) {
+      // The word begun in the last read is completed first, as far as this read goes.
+      i = std::min(n, sizeof carry - held);
+      std::memcpy(carry + held, buffer.data(), i);
+      held += i;
+      if (held < sizeof carry) continue;
+      h = Mix(h ^ word(carry));
+      held = 0;
     }
     for (; i + 8 <= n; i += 8) h = Mix(h ^ word(&buffer[i]));
-    while (i < n) carry[held++] = buffer[i++];
+    // Fewer than eight bytes are left, and the carry is empty.
+    held = n - i;
+    std::memcpy(carry, buffer.data() + i, held);
   }
   ::close(fd);
   for (size_t k = held; k < 8; ++k) carry[k] = 0;

@@ -10,6 +10,12 @@ namespace sd::stats {
 
 inline constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
+// The largest nulls a study draws: circular shifts, and random natal charts per security.
+inline constexpr int kMaxPermutations = 1000000;
+inline constexpr int kMaxRandomNatal = 10000;
+// The largest seed: the most that 19 digits write.
+inline constexpr uint64_t kMaxSeed = 9999999999999999999ULL;
+
 // Ranks 1..n in the order of the values; tied values share the average of their ranks.
 std::vector<double> AverageRanks(const std::vector<double>& x);
 

@@ -27,6 +27,63 @@ using plot::Fixed;
 
 }  // namespace
 
+SettingList DescribeStudy(const StudyContext& c) {
+  const StudySettings& st = c.Settings;
+  const StudyInputs& in = c.Inputs;
+  auto or_null = [](const std::string& s) { return s.empty() ? json(nullptr) : json(s); };
+  std::string families_text;
+  for (const std::string& f : c.FamilyItems) families_text += (families_text.empty() ? "" : ", ") + f;
+  const std::string zone = c.ZoneName.empty() ? "Greenwich" : c.ZoneName;
+  // An input's path: it changes the result with what is read there, and the document lists the
+  // files apart (the universe).
+  auto input = [](const char* name, const std::string& path) {
+    Setting s;
+    s.Name = name;
+    s.Value = path;
+    s.InDocument = false;
+    return s;
+  };
+  // A setting the document shows, and the report in row `row`.
+  auto shown = [](const char* name, json value, int row, const char* label, std::string text) {
+    Setting s;
+    s.Name = name;
+    s.Value = std::move(value);
+    s.Row = row;
+    s.Label = label;
+    s.Text = std::move(text);
+    return s;
+  };
+  Setting zone_hours;
+  zone_hours.Name = "zone_hours";
+  zone_hours.Value = st.Zone;
+  Setting time_scale = shown("time_scale", timeline::TimeScaleText(), 1, "event moments in", timeline::TimeScaleText());
+  // The program fixes it; the program's line of the fingerprint tells programs apart.
+  time_scale.ChangesResult = false;
+  Setting to = shown("to", or_null(c.To), 2, "span", c.To.empty() ? "its last" : c.To);
+  to.Join = " to ";
+  SettingList out = {
+      input("security", in.Security),
+      input("prices", in.Prices),
+      input("universe", in.Universe),
+      shown("zone", zone, 0, "zone", zone),
+      zone_hours,
+      time_scale,
+      shown("from", or_null(c.From), 2, "span", c.From.empty() ? "each file's first date" : c.From),
+      to,
+      shown("window", st.Window, 3, "window K, horizon H", std::to_string(st.Window)),
+      shown("horizon", st.Horizon, 3, "window K, horizon H", std::to_string(st.Horizon)),
+      shown("families", c.FamilyItems.empty() ? json("all") : json(c.FamilyItems), 7, "families",
+            families_text.empty() ? "all" : families_text),
+      shown("min_events", st.MinEvents, 4, "minimum observations", std::to_string(st.MinEvents)),
+      shown("permutations", st.Permutations, 5, "permutations, seed", std::to_string(st.Permutations)),
+      shown("seed", st.Seed, 5, "permutations, seed", std::to_string(st.Seed)),
+      shown("random_natal", st.RandomNatal, 6, "random natal charts", std::to_string(st.RandomNatal)),
+      input("model", in.Model),
+      input("dir", in.Dir),
+  };
+  return out;
+}
+
 std::vector<Ranked> RankByQ(const StudyResult& r) {
   std::vector<Ranked> out;
   for (const FamilyResult& f : r.Families)
@@ -74,21 +131,6 @@ json StudyJson(const StudyContext& c, const std::vector<StudySeries>& series, co
                         {"last", prices::FormatDate(p.Dates.back())},
                         {"returns", r.Returns[s]}});
   }
-  const StudySettings& st = c.Settings;
-  json families_asked = json::array();
-  for (const std::string& f : c.FamilyItems) families_asked.push_back(f);
-  json settings = {{"zone", c.ZoneName.empty() ? "Greenwich" : c.ZoneName},
-                   {"zone_hours", st.Zone},
-                   {"time_scale", timeline::TimeScaleText()},
-                   {"from", c.From.empty() ? json(nullptr) : json(c.From)},
-                   {"to", c.To.empty() ? json(nullptr) : json(c.To)},
-                   {"window", st.Window},
-                   {"horizon", st.Horizon},
-                   {"families", c.FamilyItems.empty() ? json("all") : families_asked},
-                   {"min_events", st.MinEvents},
-                   {"permutations", st.Permutations},
-                   {"seed", st.Seed},
-                   {"random_natal", st.RandomNatal}};
   json families = json::array();
   for (const FamilyResult& f : r.Families) {
     json band = nullptr;
@@ -126,7 +168,7 @@ json StudyJson(const StudyContext& c, const std::vector<StudySeries>& series, co
                       {"q", Num(s.Q)},
                       {"p_holm", Num(s.PHolm)}});
   return {{"universe", std::move(universe)},
-          {"settings", std::move(settings)},
+          {"settings", DocumentSettings(DescribeStudy(c))},
           {"tests", r.Tests},
           {"verdict", Verdict(r)},
           {"families", std::move(families)},

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "study/run_settings.h"
 #include "study/study.h"
 
 namespace sd::study {
@@ -17,14 +18,26 @@ namespace sd::study {
 inline constexpr double kTradingDays = 252;
 inline constexpr double kDiscovery = 0.05;
 
+// Where a study's inputs are; their content is fingerprinted apart.
+struct StudyInputs {
+  std::string Security, Prices;  // --security with --prices; empty with a universe
+  std::string Universe;
+  std::string Model, Dir;  // the model and the program directory read
+};
+
 // The settings as the reader is told them.
 struct StudyContext {
+  StudyInputs Inputs;
   std::string ZoneName;  // as given; empty: Greenwich
   std::string From, To;  // --from and --to as given; empty: each file's whole span
   std::vector<std::string> FamilyItems;  // empty: all
   StudySettings Settings;
   std::map<std::string, std::vector<std::string>> Sections;  // by family id: the model's sections it drives
 };
+
+// Every setting of the study, once: the document's settings, the report's table, the fingerprint
+// of its shards and what their partial files store come from this list.
+SettingList DescribeStudy(const StudyContext& c);
 
 nlohmann::ordered_json StudyJson(const StudyContext& c, const std::vector<StudySeries>& series, const StudyResult& r);
 std::string StudyCsv(const StudyResult& r);

@@ -241,20 +241,8 @@ void NotTested(std::ostringstream& out, const StudyResult& r, const StudySetting
 }
 
 void SettingsTable(std::ostringstream& out, const StudyContext& c, const StudyResult& r) {
-  const StudySettings& st = c.Settings;
   out << "<h2>Settings</h2>\n<table class=\"left\">\n";
-  Row(out, "zone", c.ZoneName.empty() ? "Greenwich" : c.ZoneName);
-  Row(out, "event moments in", timeline::TimeScaleText());
-  Row(out, "span",
-      (c.From.empty() ? std::string("each file's first date") : c.From) + " to " +
-          (c.To.empty() ? std::string("its last") : c.To));
-  Row(out, "window K, horizon H", std::to_string(st.Window) + ", " + std::to_string(st.Horizon));
-  Row(out, "minimum observations", std::to_string(st.MinEvents));
-  Row(out, "permutations, seed", std::to_string(st.Permutations) + ", " + std::to_string(st.Seed));
-  Row(out, "random natal charts", std::to_string(st.RandomNatal));
-  std::string families;
-  for (const std::string& f : c.FamilyItems) families += (families.empty() ? "" : ", ") + f;
-  Row(out, "families", families.empty() ? "all" : families);
+  for (const auto& [label, text] : ReportRows(DescribeStudy(c))) Row(out, label, text);
   Row(out, "tests", std::to_string(r.Tests));
   out << "</table>\n";
 }

@@ -283,6 +283,20 @@ void Correct(StudyResult& out) {
 
 }  // namespace
 
+std::optional<SettingFault> SettingsFault(const StudySettings& s) {
+  if (s.Window < 1 || s.Window > kMaxWindow) return SettingFault{"window", "must be from 1 to " + std::to_string(kMaxWindow)};
+  if (s.Horizon < 1 || s.Horizon > s.Window + 1)
+    return SettingFault{"horizon", "must be from 1 to the window plus one (" + std::to_string(s.Window + 1) + ")"};
+  if (s.MinEvents < 1) return SettingFault{"min_events", "must be at least 1"};
+  if (s.Permutations < 0 || s.Permutations > stats::kMaxPermutations)
+    return SettingFault{"permutations", "must be from 0 to " + std::to_string(stats::kMaxPermutations)};
+  if (s.RandomNatal < 0 || s.RandomNatal > stats::kMaxRandomNatal)
+    return SettingFault{"random_natal", "must be from 0 to " + std::to_string(stats::kMaxRandomNatal)};
+  if (!(std::fabs(s.Zone) <= kMaxZoneHours))
+    return SettingFault{"zone_hours", "must be at most 14 hours from Greenwich"};
+  return std::nullopt;
+}
+
 astro::ChartMoment NoonOf(Date d, double zone) {
   return forecast::MidnightOf(d, zone) + astro::DayInCenturies / 2;
 }
@@ -325,88 +339,107 @@ std::vector<int> DealUnits(const StudyResult& observed, const StudySettings& set
   return owner;
 }
 
-StudyShard RunStudyShard(const std::vector<StudySeries>& series, const StudySettings& settings, int index,
-                         int count) {
-  if (const std::string item = ItemChoosingNothing(settings.Families); !item.empty())
-    throw std::invalid_argument("--families: '" + item + "' names no family");
-  if (count < 1 || index < 0 || index >= count)
-    throw std::invalid_argument("shard " + std::to_string(index) + " of " + std::to_string(count) + " does not exist");
-  StudyShard shard;
-  shard.Index = index;
-  shard.Count = count;
-  StudyResult& out = shard.Observed;
-  bool any_natal = false;
-  for (const StudySeries& s : series) any_natal = any_natal || s.Natal;
+std::vector<Family> StudyFamilies(const StudySettings& settings, bool natal) {
   std::vector<Family> families = Chosen(TransitFamilies(), settings.Families);
-  const bool transits = !families.empty();
-  const std::vector<Family> natal = any_natal ? Chosen(NatalFamilies(), settings.Families) : std::vector<Family>{};
-  families.insert(families.end(), natal.begin(), natal.end());
-  std::unordered_map<std::string, int> index_of;
-  for (const Family& f : families) {
-    index_of.emplace(f.Id, static_cast<int>(out.Families.size()));
-    out.Families.push_back({});
-    out.Families.back().Fam = f;
+  if (natal) {
+    const std::vector<Family> more = Chosen(NatalFamilies(), settings.Families);
+    families.insert(families.end(), more.begin(), more.end());
   }
+  return families;
+}
 
-  std::vector<RotatableSeries> rotatable;
+std::vector<Family> StudyStates(const StudySettings& settings) { return Chosen(StateFamilies(), settings.Families); }
+
+namespace {
+
+// What every shard computes alike before its null: the series' returns ready to rotate, the
+// offsets of every draw, the span's moments and which series' charts the natal families read.
+struct Groundwork {
+  std::vector<RotatableSeries> Rotatable;
+  std::vector<std::vector<int>> Offsets;
+  astro::ChartMoment From = astro::kNoMoment, To = astro::kNoMoment;
+  std::vector<int> NatalSeries;  // the series with a chart, when natal families are studied
+  std::unordered_map<std::string, int> IndexOf;  // family id to its place among the study's
+};
+
+Groundwork LayGroundwork(const std::vector<StudySeries>& series, const StudySettings& settings, StudyResult& out) {
+  Groundwork g;
   Date first = Date::max(), last = Date::min();
   for (const StudySeries& s : series) {
-    rotatable.emplace_back(MakeReturns(s.Prices.Prices).Abnormal);
-    out.Returns.push_back(rotatable.back().N);
+    g.Rotatable.emplace_back(MakeReturns(s.Prices.Prices).Abnormal);
+    out.Returns.push_back(g.Rotatable.back().N);
     first = std::min(first, s.Prices.Dates.front());
     last = std::max(last, s.Prices.Dates.back());
   }
-  const std::vector<double> rotations = DrawRotations(settings.Permutations, settings.Seed);
-  const std::vector<std::vector<int>> offsets = SeriesOffsets(rotatable, rotations);
+  g.Offsets = SeriesOffsets(g.Rotatable, DrawRotations(settings.Permutations, settings.Seed));
+  g.From = forecast::MidnightOf(first, settings.Zone);
+  g.To = forecast::MidnightOf(last + std::chrono::days{1}, settings.Zone);
+  bool any_natal = false;
+  for (const StudySeries& s : series) any_natal = any_natal || s.Natal;
+  for (const Family& f : StudyFamilies(settings, any_natal)) {
+    g.IndexOf.emplace(f.Id, static_cast<int>(out.Families.size()));
+    out.Families.push_back({});
+    out.Families.back().Fam = f;
+  }
+  const bool natal_families = std::any_of(out.Families.begin(), out.Families.end(),
+                                          [](const FamilyResult& f) { return f.Fam.Kind == FamilyKind::kNatal; });
+  for (size_t s = 0; s < series.size(); ++s)
+    if (series[s].Natal && natal_families) g.NatalSeries.push_back(static_cast<int>(s));
+  return g;
+}
+
+// The families' observations and their figures without the null.
+void ObserveFamilies(const std::vector<StudySeries>& series, const StudySettings& settings, const Groundwork& g,
+                     std::vector<FamilyResult>& families) {
+  if (families.empty()) return;
+  const bool transits = families.front().Fam.Kind == FamilyKind::kTransit;
+  // The charts whose events are sought: each series' own (random ones come later, in batches).
+  std::vector<const astro::ChartData*> charts;
+  for (int s : g.NatalSeries) charts.push_back(series[static_cast<size_t>(s)].Natal);
+  SpanLists lists = ScanSpan(charts, transits, g.From, g.To, settings, "events");
+  for (size_t s = 0; s < series.size(); ++s)
+    Observe(lists.Transit, static_cast<int>(s), series[s].Prices, g.Rotatable[s].N, g.IndexOf, settings, families);
+  for (size_t i = 0; i < g.NatalSeries.size(); ++i) {
+    const auto s = static_cast<size_t>(g.NatalSeries[i]);
+    Observe(lists.Natal[i], static_cast<int>(s), series[s].Prices, g.Rotatable[s].N, g.IndexOf, settings, families);
+  }
+  // Transit observations went in series by series, natal ones after them: each family holds one
+  // kind, so each family's list is already by series, then moment.
   StudySettings observed_only = settings;
   observed_only.Permutations = 0;
+  stats::ParallelFor(static_cast<int>(families.size()), settings.Threads, 1, [&](int i) {
+    TestFamily(families[static_cast<size_t>(i)], g.Rotatable, g.Offsets, observed_only);
+  });
+}
 
-  std::vector<int> natal_series;
-  const astro::ChartMoment from = forecast::MidnightOf(first, settings.Zone);
-  const astro::ChartMoment to = forecast::MidnightOf(last + std::chrono::days{1}, settings.Zone);
-  if (!families.empty()) {
-    // The charts whose events are sought: each series' own (random ones come later, in batches).
-    std::vector<const astro::ChartData*> charts;
-    for (size_t s = 0; s < series.size(); ++s)
-      if (series[s].Natal && !natal.empty()) {
-        charts.push_back(series[s].Natal);
-        natal_series.push_back(static_cast<int>(s));
-      }
-    SpanLists lists = ScanSpan(charts, transits, from, to, settings, "events");
-    for (size_t s = 0; s < series.size(); ++s)
-      Observe(lists.Transit, static_cast<int>(s), series[s].Prices, rotatable[s].N, index_of, settings, out.Families);
-    for (size_t i = 0; i < natal_series.size(); ++i) {
-      const int s = natal_series[i];
-      Observe(lists.Natal[i], s, series[static_cast<size_t>(s)].Prices, rotatable[static_cast<size_t>(s)].N,
-              index_of, settings, out.Families);
-    }
-    // Transit observations went in series by series, natal ones after them: each family holds one
-    // kind, so each family's list is already by series, then moment.
-    stats::ParallelFor(static_cast<int>(out.Families.size()), settings.Threads, 1, [&](int i) {
-      TestFamily(out.Families[static_cast<size_t>(i)], rotatable, offsets, observed_only);
-    });
+// The states' days and their sums without the null.
+void ObserveStates(const std::vector<StudySeries>& series, const StudySettings& settings, const Groundwork& g,
+                   std::vector<StateResult>& states) {
+  std::vector<int> chosen;
+  const std::vector<Family> all = StateFamilies();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (!Chosen({all[i]}, settings.Families).empty()) chosen.push_back(static_cast<int>(i));
+  for (int i : chosen) {
+    states.push_back({});
+    states.back().Fam = all[static_cast<size_t>(i)];
   }
+  if (states.empty()) return;
+  FindStateRuns(series, chosen, settings, states);
+  StudySettings observed_only = settings;
+  observed_only.Permutations = 0;
+  stats::ParallelFor(static_cast<int>(states.size()), settings.Threads, 1, [&](int i) {
+    TestState(states[static_cast<size_t>(i)], g.Rotatable, g.Offsets, observed_only);
+  });
+}
 
-  std::vector<int> chosen_states;
-  const std::vector<Family> all_states = StateFamilies();
-  for (size_t i = 0; i < all_states.size(); ++i)
-    if (!Chosen({all_states[i]}, settings.Families).empty()) chosen_states.push_back(static_cast<int>(i));
-  for (int i : chosen_states) {
-    out.States.push_back({});
-    out.States.back().Fam = all_states[static_cast<size_t>(i)];
-  }
-  if (!out.States.empty()) {
-    FindStateRuns(series, chosen_states, settings, out.States);
-    stats::ParallelFor(static_cast<int>(out.States.size()), settings.Threads, 1, [&](int i) {
-      TestState(out.States[static_cast<size_t>(i)], rotatable, offsets, observed_only);
-    });
-  }
-
-  // The null of the units dealt here: the same code on the same sums as one run's, so the same bits.
-  const std::vector<int> owner = DealUnits(out, settings, count);
+// The null of the units dealt to this shard: the same code on the same sums as one run's, so the
+// same bits.
+void RunDealtNulls(const StudySettings& settings, const Groundwork& g, StudyShard& shard) {
+  const StudyResult& out = shard.Observed;
+  const std::vector<int> owner = DealUnits(out, settings, shard.Count);
   const size_t nf = out.Families.size();
   for (size_t u = 0; u < owner.size(); ++u) {
-    if (owner[u] != index) continue;
+    if (owner[u] != shard.Index) continue;
     if (u < nf)
       shard.Families.push_back({static_cast<int>(u), 0, {}, {}});
     else
@@ -415,7 +448,7 @@ StudyShard RunStudyShard(const std::vector<StudySeries>& series, const StudySett
   stats::ParallelFor(static_cast<int>(shard.Families.size()), settings.Threads, 1, [&](int i) {
     FamilyNull& n = shard.Families[static_cast<size_t>(i)];
     FamilyResult f = out.Families[static_cast<size_t>(n.Family)];
-    TestFamily(f, rotatable, offsets, settings);
+    TestFamily(f, g.Rotatable, g.Offsets, settings);
     n.P = f.P;
     n.P05 = std::move(f.P05);
     n.P95 = std::move(f.P95);
@@ -425,37 +458,51 @@ StudyShard RunStudyShard(const std::vector<StudySeries>& series, const StudySett
   stats::ParallelFor(static_cast<int>(shard.States.size()), settings.Threads, 1, [&](int i) {
     StateNull& n = shard.States[static_cast<size_t>(i)];
     StateResult st = out.States[static_cast<size_t>(n.State)];
-    TestState(st, rotatable, offsets, settings);
+    TestState(st, g.Rotatable, g.Offsets, settings);
     n.P = st.P;
   });
+}
 
-  shard.RandomCast = !natal.empty() && !natal_series.empty() && settings.RandomNatal > 0;
-  if (shard.RandomCast) {
-    const long long r = settings.RandomNatal;
-    shard.FirstChart = static_cast<int>(r * index / count);
-    shard.EndChart = static_cast<int>(r * (index + 1) / count);
-    shard.Random = RandomNatal(series, natal_series, from, to, index_of, rotatable, settings, out.Families,
-                               shard.FirstChart, shard.EndChart);
-  }
+// This shard's share of the random natal charts and the natal families' T on each.
+void CastDealtCharts(const std::vector<StudySeries>& series, const StudySettings& settings, const Groundwork& g,
+                     StudyShard& shard) {
+  shard.RandomCast = !g.NatalSeries.empty() && settings.RandomNatal > 0;
+  if (!shard.RandomCast) return;
+  shard.FirstChart = FirstChartOf(settings.RandomNatal, shard.Index, shard.Count);
+  shard.EndChart = FirstChartOf(settings.RandomNatal, shard.Index + 1, shard.Count);
+  shard.Random = RandomNatal(series, g.NatalSeries, g.From, g.To, g.IndexOf, g.Rotatable, settings,
+                             shard.Observed.Families, shard.FirstChart, shard.EndChart);
+}
+
+}  // namespace
+
+int FirstChartOf(int charts, int index, int count) {
+  return static_cast<int>(static_cast<long long>(charts) * index / count);
+}
+
+StudyShard RunStudyShard(const std::vector<StudySeries>& series, const StudySettings& settings, int index,
+                         int count) {
+  if (const std::string item = ItemChoosingNothing(settings.Families); !item.empty())
+    throw std::invalid_argument("--families: '" + item + "' names no family");
+  if (count < 1 || index < 0 || index >= count)
+    throw std::invalid_argument("shard " + std::to_string(index) + " of " + std::to_string(count) + " does not exist");
+  StudyShard shard;
+  shard.Index = index;
+  shard.Count = count;
+  const Groundwork g = LayGroundwork(series, settings, shard.Observed);
+  ObserveFamilies(series, settings, g, shard.Observed.Families);
+  ObserveStates(series, settings, g, shard.Observed.States);
+  RunDealtNulls(settings, g, shard);
+  CastDealtCharts(series, settings, g, shard);
   return shard;
 }
 
-StudyResult MergeShards(const std::vector<const StudyShard*>& shards) {
-  if (shards.empty()) throw std::invalid_argument("no shards to merge");
-  const int count = shards.front()->Count;
-  std::vector<const StudyShard*> at(static_cast<size_t>(std::max(count, 0)), nullptr);
-  for (const StudyShard* s : shards) {
-    if (s->Count != count || s->Index < 0 || s->Index >= count)
-      throw std::invalid_argument("the shards are not of one study: shard counts differ");
-    if (at[static_cast<size_t>(s->Index)])
-      throw std::invalid_argument("shard " + std::to_string(s->Index) + " of " + std::to_string(count) +
-                                  " is given twice");
-    at[static_cast<size_t>(s->Index)] = s;
-  }
-  for (int i = 0; i < count; ++i)
-    if (!at[static_cast<size_t>(i)])
-      throw std::invalid_argument("shard " + std::to_string(i) + " of " + std::to_string(count) + " is missing");
-
+StudyResult MergeShards(const std::vector<const StudyShard*>& at) {
+  // Which files are which shards, each once, is told where the shards came from (ShardOrder).
+  for (size_t i = 0; i < at.size(); ++i)
+    if (at[i]->Index != static_cast<int>(i) || at[i]->Count != static_cast<int>(at.size()))
+      throw std::invalid_argument("the shards are not given in order, each once");
+  if (at.empty()) throw std::invalid_argument("no shards to merge");
   StudyResult out = at.front()->Observed;
   const size_t nf = out.Families.size(), ns = out.States.size();
   std::vector<int> given(nf + ns, 0);
@@ -467,6 +514,8 @@ StudyResult MergeShards(const std::vector<const StudyShard*>& shards) {
   int next_chart = 0;
   for (const StudyShard* s : at) {
     for (const FamilyNull& n : s->Families) {
+      if (n.Family < 0 || static_cast<size_t>(n.Family) >= nf)
+        throw std::invalid_argument("the shards are not of one study: a family's index is out of range");
       claim(static_cast<size_t>(n.Family));
       FamilyResult& f = out.Families[static_cast<size_t>(n.Family)];
       f.P = n.P;
@@ -474,6 +523,8 @@ StudyResult MergeShards(const std::vector<const StudyShard*>& shards) {
       f.P95 = n.P95;
     }
     for (const StateNull& n : s->States) {
+      if (n.State < 0 || static_cast<size_t>(n.State) >= ns)
+        throw std::invalid_argument("the shards are not of one study: a state's index is out of range");
       claim(nf + static_cast<size_t>(n.State));
       out.States[static_cast<size_t>(n.State)].P = n.P;
     }
@@ -481,7 +532,8 @@ StudyResult MergeShards(const std::vector<const StudyShard*>& shards) {
       throw std::invalid_argument("the shards are not of one study: their random charts do not join up");
     next_chart = s->EndChart;
     for (const RandomStats& r : s->Random) {
-      if (r.Family < 0 || static_cast<size_t>(r.Family) >= nf)
+      if (r.Family < 0 || static_cast<size_t>(r.Family) >= nf ||
+          out.Families[static_cast<size_t>(r.Family)].Fam.Kind != FamilyKind::kNatal)
         throw std::invalid_argument("the shards are not of one study: a random chart's family is unknown");
       auto& all = random[static_cast<size_t>(r.Family)];
       all.insert(all.end(), r.Stat.begin(), r.Stat.end());

@@ -6,6 +6,7 @@
 // definitions; the output is what a reader needs to recompute them.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ struct StudySettings {
   // Called on the calling thread as stages advance: the stage's name, done, total.
   std::function<void(const char* stage, int done, int total)> Progress;
 };
+
+inline constexpr int kMaxWindow = 250;
+inline constexpr double kMaxZoneHours = 14;
+
+// A setting outside the range the study runs in: its name as the document gives it, and why
+// ("window", "must be from 1 to 250").
+struct SettingFault {
+  std::string Name, Why;
+};
+// The first such setting (window, horizon, min_events, permutations, random_natal, zone_hours), or
+// none: what the command line accepts and a partial file is held to.
+std::optional<SettingFault> SettingsFault(const StudySettings& s);
 
 // One observation as the details list it.
 struct ObservedEvent {
@@ -113,9 +126,17 @@ struct StudyShard {
 // shard outside 0..count-1.
 StudyShard RunStudyShard(const std::vector<StudySeries>& series, const StudySettings& settings, int index, int count);
 
-// The study of every shard (each once, any order; only shard 0 needs Observed). Throws
-// std::invalid_argument when they are not the shards of one study, each once.
+// The study of every shard, in shard order, each once (only shard 0 needs Observed). Throws
+// std::invalid_argument when they do not fit together: a unit's index out of range or tested twice,
+// random charts that do not join up.
 StudyResult MergeShards(const std::vector<const StudyShard*>& shards);
+
+// The families a study with these settings observes, in the document's order (transits, then
+// natal ones when `natal`: some series has a chart), and its states.
+std::vector<Family> StudyFamilies(const StudySettings& settings, bool natal);
+std::vector<Family> StudyStates(const StudySettings& settings);
+// The first random chart shard `index` of `count` casts of `charts`; shard I casts [First(I), First(I + 1)).
+int FirstChartOf(int charts, int index, int count);
 
 // The shard that runs the null of each family and state (families first, then states, as the
 // study lists them), -1 for those not tested: the longest jobs first, each to the shard with the

@@ -470,7 +470,9 @@ std::vector<InOrb> AspectsInOrbAt(const astro::ChartData* natal, astro::ChartMom
   return out;
 }
 
-std::string EventId(const Event& e) {
+std::string EventId(const Event& e) { return EventId(e, e.Moment); }
+
+std::string EventId(const Event& e, astro::ChartMoment named_at) {
   std::string id = TypeName(e.Type);
   switch (e.Type) {
     case EventType::kAspect: {
@@ -492,7 +494,7 @@ std::string EventId(const Event& e) {
   }
   // The minute of the moment as printed (rounded to the second), not the nearest minute: a moment
   // found a few milliseconds apart in two windows keeps its minute unless it sits on its edge.
-  const astro::CivilDate d = astro::DateFromMoment(e.Moment + 0.5 * astro::SecondInCenturies);
+  const astro::CivilDate d = astro::DateFromMoment(named_at + 0.5 * astro::SecondInCenturies);
   const long long minutes = static_cast<long long>(std::floor(d.hours * 3600)) / 60;
   char buf[32];
   std::snprintf(buf, sizeof buf, "-%04d%02d%02dT%02lld%02lldZ", d.year, d.month, d.day, minutes / 60,

@@ -127,6 +127,9 @@ std::vector<InOrb> AspectsInOrbAt(const astro::ChartData* natal, astro::ChartMom
 // (the exact or closest one) to the minute, UTC. The same event has the same id in every window
 // that holds it.
 std::string EventId(const Event& e);
+// The same event's id as named by another of its moments (the exact moment of its passage
+// nearest a moment asked about).
+std::string EventId(const Event& e, astro::ChartMoment named_at);
 
 // The model's aspect events (kind 2, measured in longitude, harmonic 1) that read each event:
 // the pair's charts and objects in the event's two object sets (either way round) and the

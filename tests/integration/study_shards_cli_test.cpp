@@ -3,6 +3,7 @@
 // byte, whatever the number of shards and the order the files are named in; and every set of
 // files that is not one whole run refused with nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,13 +138,13 @@ TEST_F(StudyShardsCommand, MergeRefusesWhatIsNotOneWholeRunAndWritesNothing) {
       {"a shard missing", {three[0], three[2]}, "shard 1 of 3 is missing: the merge needs the partial file of every shard"},
       {"a shard twice", {three[0], three[1], three[1], three[2]}, "shard 1 of 3 is given twice: " + three[1] + " and " + three[1]},
       {"other arguments", {three[0], three[1], other[2]},
-       three[0] + " and " + other[2] + " are not of the same run: their arguments differ ('--permutations 19' in one, "
-       "'--permutations 29' in the other)"},
+       three[0] + " and " + other[2] + " are not of the same run: their arguments differ ('permutations 19' in one, "
+       "'permutations 29' in the other)"},
       {"other input", {three[0], three[1], changed[2]},
        three[0] + " and " + changed[2] + " are not of the same run: their input files differ ('" +
            File("prices/a.csv")},
       {"truncated", {three[0], cut, three[2]}, cut + ": truncated or damaged"},
-      {"not a partial", {three[0], universe_, three[2]}, universe_ + ": not a partial study file"},
+      {"not a partial", {three[0], universe_, three[2]}, universe_ + ": not a partial file"},
   };
   const std::string report = File("report.html");
   for (const auto& c : cases) {
@@ -169,6 +170,142 @@ TEST_F(StudyShardsCommand, MergeRefusesWhatIsNotOneWholeRunAndWritesNothing) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(details));
+}
+
+// A partial file is input like any other: crafted ones (found by an audit) are refused, exit 1,
+// naming the file and the field, with nothing on stdout and no file written; none hangs, crashes
+// or reads out of bounds.
+TEST_F(StudyShardsCommand, MergeRefusesCraftedPartialsNamingTheFileAndTheField) {
+  using json = nlohmann::ordered_json;
+  const std::vector<std::string> three = Shards(Study(), 3, "run");
+  std::vector<json> parts;
+  for (const std::string& p : three) parts.push_back(json::parse(Read(p)));
+  size_t state_shard = 0;
+  while (state_shard < 3 && parts[state_shard]["null"]["states"].empty()) ++state_shard;
+  ASSERT_LT(state_shard, 3u);
+  size_t family_shard = 0;
+  while (family_shard < 3 && parts[family_shard]["null"]["families"].empty()) ++family_shard;
+  ASSERT_LT(family_shard, 3u);
+  // The three files with shard `shard` replaced by `file`.
+  auto with = [&](size_t shard, const std::string& file) {
+    std::vector<std::string> files = three;
+    files[shard] = file;
+    return files;
+  };
+  int crafted = 0;
+  auto edited = [&](size_t shard, const std::string& pointer, const json& value) {
+    json j = parts[shard];
+    j[json::json_pointer(pointer)] = value;
+    std::string tag = pointer;
+    for (char& ch : tag)
+      if (ch == '/') ch = '-';
+    return with(shard, Write("crafted" + std::to_string(shard) + tag + "-" + std::to_string(++crafted) + ".partial",
+                             j.dump()));
+  };
+  const std::string fifo = File("fifo.partial"), zero = File("zero.partial"), big = File("big.partial");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", zero);
+  {
+    std::ofstream(big) << "{\"stockdyn_study_partial\":2,";
+    fs::resize_file(big, 65 * 1024 * 1024);  // sparse: no disk used
+  }
+  std::string deep = Read(three[1]);
+  deep.insert(deep.find("\"null\":"), "\"x\":" + std::string(100000, '[') + "0" + std::string(100000, ']') + ",");
+  std::string huge_number = Read(three[0]);
+  huge_number.insert(huge_number.find("\"stat\":") + 7, "1e999,\"s\":");
+  const struct {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> says;  // the file and the field
+    bool report = false;
+  } cases[] = {
+      {"a negative state index", edited(state_shard, "/null/states/0/0", -1),
+       {"crafted" + std::to_string(state_shard), ": null.states[0][0]: must be a whole number from 0 to"}},
+      {"no returns", edited(0, "/observed/returns", json::array()),
+       {"crafted0", ": observed.returns: has 0 values where the settings give 2"}},
+      {"an empty curve with a report", edited(0, "/observed/families/0/car", json::array()),
+       {"crafted0", ": observed.families[0].car: has 0 values where the settings give 11"}, true},
+      {"a curve of two values with a report", edited(0, "/observed/families/0/car", json::array({0.5, 0.25})),
+       {"crafted0", ": observed.families[0].car: has 2 values where the settings give 11"}, true},
+      {"shards past 32 bits", {[&] {
+         json j = parts[0];
+         j["shards"] = 4294967297ULL;
+         return Write("crafted-shards.partial", j.dump());
+       }()},
+       {"crafted-shards.partial: shards: must be a whole number from 1 to 100000"}},
+      {"three hundred million shards", edited(1, "/shards", 300000000), {"crafted1", ": shards: must be a whole number"}},
+      {"a huge window with a report", edited(0, "/settings/window", 100000000),
+       {"crafted0", ": settings.window: must be from 1 to 250"}, true},
+      {"a negative p", edited(family_shard, "/null/families/0/1", -5),
+       {"crafted" + std::to_string(family_shard), ": null.families[0][1]: a p-value must be from 0 to 1"}},
+      {"negative days in", edited(0, "/observed/states/0/sums/2", -1),
+       {"crafted0", ": observed.states[0].sums[2]: must be a whole number from 0"}},
+      {"an overflowing day step", edited(0, "/series/0/dates/5", 4000000000LL),
+       {"crafted0", ": series[0].dates[5]: must be a whole number from 1 to"}},
+      {"a negative seed", edited(1, "/settings/seed", -1), {"crafted1", ": settings.seed: must be a whole number from 0"}},
+      {"a stored command line", edited(1, "/study", json::array({"--help"})), {"crafted1", ": 'study' is no field"}},
+      {"settings other than the fingerprint's", edited(1, "/settings/window", 250),
+       {"crafted1", ": settings: do not match the fingerprint's arguments ('window 250' in one, 'window 5' in the other)"}},
+      {"a number beyond a double", with(0, Write("huge-number.partial", huge_number)),
+       {"huge-number.partial: damaged: ", "1e999"}},
+      {"a hundred thousand brackets", with(1, Write("deep.partial", deep)), {"deep.partial: damaged: its JSON nests deeper"}},
+      {"a FIFO", with(1, fifo), {fifo, "not a regular file"}},
+      {"a link to /dev/zero", with(1, zero), {zero, "not a regular file"}},
+      {"65 MiB", with(1, big), {big, "larger than 64 MiB"}},
+  };
+  const std::string report = File("report.html");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> merge = {"study", "merge"};
+    merge.insert(merge.end(), c.files.begin(), c.files.end());
+    if (c.report) merge.insert(merge.end(), {"--report", report});
+    const ChildResult r = RunTool(merge, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("stockdyn study merge: ", 0), 0u) << r.err;
+    for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << part << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(report));
+  }
+}
+
+// The fingerprint hashes its inputs through the same checked open as every data file: a FIFO in
+// a data file's place is refused by a shard and by a merge's details, not waited on forever.
+TEST_F(StudyShardsCommand, FingerprintsReadTheirInputsAsDataFilesAre) {
+  // A program directory with the model but a FIFO for the natal database; the universe names no
+  // security, so only the fingerprint reads the database.
+  fs::create_directories(File("exe"));
+  fs::copy_file(std::string(STOCKDYN_EXE_DIR) + "/stock.hyp", File("exe/stock.hyp"));
+  ASSERT_EQ(mkfifo(File("exe/Nyse.mil").c_str(), 0644), 0);
+  const std::string plain = Write("plain.csv", "prices,label,security\nprices/a.csv,walk a,\n");
+  const std::string partial = File("fifo-dir.partial");
+  const ChildResult shard = RunTool({"study", "--universe", plain, "--dir", File("exe"), "--permutations", "9",
+                                     "--families", "lunation", "--shard", "0/2", "--partial", partial},
+                                    60);
+  EXPECT_FALSE(shard.timed_out);
+  EXPECT_EQ(shard.exit_status, 1) << shard.err;
+  EXPECT_NE(shard.err.find(File("exe/Nyse.mil")), std::string::npos) << shard.err;
+  EXPECT_NE(shard.err.find("not a regular file"), std::string::npos) << shard.err;
+  EXPECT_FALSE(fs::exists(partial));
+
+  // A price file replaced by a FIFO, then by a link to /dev/zero, after the shards ran.
+  const std::vector<std::string> two = Shards(Study(), 2, "run");
+  const std::string prices = File("prices/a.csv"), details = File("details.csv");
+  for (const char* kind : {"fifo", "zero"}) {
+    SCOPED_TRACE(kind);
+    fs::remove(prices);
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo(prices.c_str(), 0644), 0);
+    else
+      fs::create_symlink("/dev/zero", prices);
+    const ChildResult r = RunTool({"study", "merge", two[0], two[1], "--details", details}, 60);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(prices + ": cannot read: not a regular file"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(details));
+  }
 }
 
 TEST_F(StudyShardsCommand, ShardOptionsThatCannotBeRunAreUsageErrors) {
