@@ -110,8 +110,8 @@ TEST_F(BacktestCommand, APlantedNewMoonReturnLeadsAndEveryFigureRecomputes) {
   const ChildResult r = RunTool(Args({"backtest", "--universe", universe, "--details", details}));
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const nlohmann::json doc = nlohmann::json::parse(r.out);
-  EXPECT_EQ(doc["trials"], 12);
-  ASSERT_EQ(doc["configurations"].size(), 12u);
+  EXPECT_EQ(doc["trials"], 11);  // 2 + 4 + 3 + 1 + 1
+  ASSERT_EQ(doc["configurations"].size(), 11u);
   EXPECT_EQ(doc["configurations"][0]["rule"], "event:lunation:new:hold=1|3");
   EXPECT_EQ(doc["settings"]["cost_bps"], 5.0);
   // The two new-moon configurations have the highest net Sharpe, hold 1 first.
@@ -121,8 +121,9 @@ TEST_F(BacktestCommand, APlantedNewMoonReturnLeadsAndEveryFigureRecomputes) {
   std::sort(ranked.rbegin(), ranked.rend());
   EXPECT_EQ(ranked[0].second, "event:lunation:new:hold=1:side=long");
   EXPECT_EQ(ranked[1].second, "event:lunation:new:hold=3:side=long");
-  EXPECT_GT(ranked[0].first, 0.1);
-  EXPECT_GT(ranked[0].first, 2 * ranked[2].first);
+  // Daily 0.2 is 3.2 a year; the lunar half holds the new-moon days among many others.
+  EXPECT_GT(ranked[0].first, 0.15);
+  EXPECT_GT(ranked[0].first, ranked[2].first + 0.05);
   for (const char* key : {"sharpe_annual", "skewness", "kurtosis", "days", "annual_return", "volatility",
                           "max_drawdown", "drawdown_peak", "drawdown_trough", "turnover_annual", "exposure",
                           "hit_rate"})
@@ -149,10 +150,10 @@ TEST_F(BacktestCommand, APlantedNewMoonReturnLeadsAndEveryFigureRecomputes) {
   // Text: the 20 best, the planted one first.
   const ChildResult text = RunTool(Args({"backtest", "--universe", universe, "--format", "text"}));
   ASSERT_EQ(text.exit_status, 0) << text.err;
-  const size_t header = text.out.find("configuration");
+  const size_t header = text.out.find("\nconfiguration ");
   ASSERT_NE(header, std::string::npos) << text.out;
   EXPECT_EQ(text.out.find("event:lunation:new:hold=1:side=long", header),
-            text.out.find('\n', header) + 1) << text.out;
+            text.out.find('\n', header + 1) + 1) << text.out;
 }
 
 TEST_F(BacktestCommand, NetIsGrossLessCostTimesTurnoverAndZeroCostGivesTheGross) {
