@@ -24,6 +24,8 @@ const std::vector<Command>& Commands() {
       {"fit", "ridge-fitted weights of the model against a price history, judged out of sample", RunFit},
       {"events", "the exact moments of the transits in a security's forecast window", RunEvents},
       {"study", "an event study: prices around each kind of transit, over many securities", RunStudy},
+      {"backtest", "trading rules of the sky over price series, net of costs, every configuration counted",
+       RunBacktest},
   };
   return table;
 }

@@ -32,5 +32,6 @@ int RunEvaluate(const Args& args);
 int RunFit(const Args& args);
 int RunEvents(const Args& args);
 int RunStudy(const Args& args);
+int RunBacktest(const Args& args);
 
 }  // namespace sd::cli

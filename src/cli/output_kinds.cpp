@@ -9,6 +9,7 @@
 #include "data/natal_db.h"
 #include "data/towns.h"
 #include "eval/metric_table.h"
+#include "backtest/document.h"
 #include "study/document.h"
 #include "study/partial.h"
 #include "forecast/model_value.h"
@@ -90,6 +91,10 @@ bool IsStudyDetailsCsv(std::string_view head, std::uintmax_t) {
   return FirstLine(head) == study::kStudyDetailsHeader;
 }
 
+bool IsBacktestDetailsCsv(std::string_view head, std::uintmax_t) {
+  return FirstLine(head) == backtest::kBacktestDetailsHeader;
+}
+
 bool IsStudyPartial(std::string_view head, std::uintmax_t) {
   return head.substr(0, study::kPartialMark.size()) == study::kPartialMark;
 }
@@ -126,6 +131,8 @@ const data::OutputKind kHtmlReport{"an HTML file", IsHtml};
 const data::OutputKind kSvgPicture{"an SVG picture", IsSvg};
 const data::OutputKind kStudyDetailsCsv{"an event study details file (its header line differs)",
                                         IsStudyDetailsCsv};
+const data::OutputKind kBacktestDetailsCsv{"a backtest details file (its header line differs)",
+                                           IsBacktestDetailsCsv};
 const data::OutputKind kStudyPartial{"a partial event study", IsStudyPartial};
 
 std::vector<std::string> ProgramDataFiles(const std::string& dir) {

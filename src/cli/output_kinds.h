@@ -19,7 +19,8 @@ extern const data::OutputKind kDetailsCsv;       // evaluate --details
 extern const data::OutputKind kHtmlReport;       // evaluate --report, study --report
 extern const data::OutputKind kSvgPicture;       // chart --svg
 extern const data::OutputKind kStudyDetailsCsv;  // study --details
-extern const data::OutputKind kStudyPartial;     // study --partial
+extern const data::OutputKind kStudyPartial;
+extern const data::OutputKind kBacktestDetailsCsv;  // backtest --details     // study --partial
 
 // The files of program directory `dir` (ending in '/') that the tool's forecast reads.
 std::vector<std::string> ProgramDataFiles(const std::string& dir);
